@@ -1,0 +1,36 @@
+# What the commands in scripts/ share. Sourcing it moves to the top of the tree.
+
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+as_root() {
+  if ((EUID == 0)); then "$@"; else sudo "$@"; fi
+}
+
+# Installs those of the given Debian packages that are missing.
+need_packages() {
+  local package missing=()
+  for package; do
+    [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed* ]] ||
+      missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  echo "Installing ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -qq -y --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Installs the packages of the given groups in scripts/lib/packages.txt.
+need_groups() {
+  local group packages=()
+  for group; do
+    packages+=($(sed -n "s/^$group://p" scripts/lib/packages.txt))
+  done
+  need_packages "${packages[@]}"
+}
