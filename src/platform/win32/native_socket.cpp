@@ -1,0 +1,115 @@
+// The sets of select hold 64 sockets unless told otherwise.
+#define FD_SETSIZE 1024
+
+#include "native_socket.h"
+
+namespace platform {
+
+NetResult startSockets() {
+  WSADATA data;
+  const int code = WSAStartup(MAKEWORD(2, 2), &data);
+  return code == 0 ? NetResult{} : native::failure(code);
+}
+
+void stopSockets() { WSACleanup(); }
+
+NetResult lastNetError() { return native::failure(WSAGetLastError()); }
+
+namespace native {
+namespace {
+
+constexpr std::pair<int, NetError> kErrors[] = {
+    {WSAEWOULDBLOCK, NetError::WouldBlock},
+    {WSAEINPROGRESS, NetError::WouldBlock},
+    {WSAEALREADY, NetError::AlreadyInProgress},
+    {WSAETIMEDOUT, NetError::TimedOut},
+    {WSAEACCES, NetError::AccessDenied},
+    {WSAENOBUFS, NetError::NoBuffers},
+    {WSAEMFILE, NetError::TooManySockets},
+    {WSAENOTSOCK, NetError::NotASocket},
+    {WSAEBADF, NetError::NotASocket},
+    {WSAEFAULT, NetError::BadPointer},
+    {WSAEINVAL, NetError::InvalidArgument},
+    {WSAEMSGSIZE, NetError::MessageTooLong},
+    {WSAEISCONN, NetError::AlreadyConnected},
+    {WSAENOPROTOOPT, NetError::OptionNotSupported},
+    {WSAEPROTONOSUPPORT, NetError::ProtocolNotSupported},
+    {WSAESOCKTNOSUPPORT, NetError::SocketTypeNotSupported},
+    {WSAEOPNOTSUPP, NetError::OperationNotSupported},
+    {WSAEAFNOSUPPORT, NetError::FamilyNotSupported},
+    {WSAEADDRINUSE, NetError::AddressInUse},
+    {WSAEADDRNOTAVAIL, NetError::AddressNotAvailable},
+    {WSAENETDOWN, NetError::NetworkDown},
+    {WSAENETUNREACH, NetError::NetworkUnreachable},
+    {WSAENETRESET, NetError::NetworkReset},
+    {WSAECONNABORTED, NetError::ConnectionAborted},
+    {WSAECONNRESET, NetError::ConnectionReset},
+    {WSAECONNREFUSED, NetError::ConnectionRefused},
+    {WSAENOTCONN, NetError::NotConnected},
+    {WSAESHUTDOWN, NetError::ShutDown},
+    {WSAEHOSTDOWN, NetError::HostDown},
+    {WSAEHOSTUNREACH, NetError::HostUnreachable},
+    {WSATYPE_NOT_FOUND, NetError::NameNotFound},
+    {WSAHOST_NOT_FOUND, NetError::NameNotFound},
+    {WSANO_DATA, NetError::NameNotFound},
+};
+
+intptr_t keptFromChildren(SOCKET handle) {
+  if (handle != INVALID_SOCKET) SetHandleInformation(HANDLE(handle), HANDLE_FLAG_INHERIT, 0);
+  return intptr_t(handle);
+}
+
+}  // namespace
+
+intptr_t open(int family, int type, int protocol) {
+  return keptFromChildren(socket(family, type, protocol));
+}
+
+intptr_t accept(intptr_t listener) {
+  return keptFromChildren(::accept(listener, nullptr, nullptr));
+}
+
+void close(intptr_t handle) { closesocket(handle); }
+
+int setBlocking(intptr_t handle, bool blocking) {
+  u_long nonBlocking = !blocking;
+  return ioctlsocket(handle, FIONBIO, &nonBlocking);
+}
+
+int wait(std::span<const intptr_t> handles, std::span<SocketWatch> watches,
+         std::chrono::milliseconds limit) {
+  fd_set readable, writable, failed;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  for (size_t i = 0; i < watches.size(); ++i) {
+    const SOCKET handle = handles[i];
+    if (watches[i].wantRead) FD_SET(handle, &readable);
+    if (watches[i].wantWrite) FD_SET(handle, &writable);
+    // A connect that fails shows only here.
+    if (watches[i].wantWrite) FD_SET(handle, &failed);
+  }
+  timeval time = {long(limit.count() / 1000), long(limit.count() % 1000 * 1000)};
+  const int ready = select(0, &readable, &writable, &failed, &time);
+
+  for (size_t i = 0; i < watches.size(); ++i) {
+    const SOCKET handle = handles[i];
+    watches[i].readable = ready > 0 && FD_ISSET(handle, &readable);
+    watches[i].writable = ready > 0 && (FD_ISSET(handle, &writable) || FD_ISSET(handle, &failed));
+  }
+  return ready;
+}
+
+bool wasInterrupted() { return false; }
+
+NetResult failure(int code) {
+  for (const auto& [number, error] : kErrors) {
+    if (number == code) return {error, code};
+  }
+  return {NetError::Other, code};
+}
+
+NetResult lookUpFailure(int code) { return failure(code); }
+
+}  // namespace native
+}  // namespace platform
