@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "primitives/block_buffer.h"
+
+namespace primitives {
+
+// The MD5 digest (RFC 1321). A copy goes on from where the message stood.
+class Md5 {
+ public:
+  static constexpr size_t kBlockSize = 64;
+  static constexpr size_t kDigestSize = 16;
+  using Digest = std::array<uint8_t, kDigestSize>;
+
+  static Digest of(std::span<const uint8_t> message) { return Md5().update(message).finish(); }
+
+  Md5& update(std::span<const uint8_t> bytes);
+
+  // Ends the message; the object then stands at the start of a new one.
+  Digest finish();
+
+ private:
+  void compress(const uint8_t* block);
+
+  std::array<uint32_t, 4> state_ = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  BlockBuffer<kBlockSize> buffer_;
+};
+
+}  // namespace primitives
