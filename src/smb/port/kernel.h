@@ -1,0 +1,60 @@
+// The kernel services that the client is written against: sleep and wake-up, threads, and time.
+//
+// The client runs one thread at a time. Its threads and its entry points hold the global lock, each
+// exactly once, and give it up only while they block: in a sleep, a join or a socket call. That
+// lock guards every record of the client, and everything here but the clocks needs it held.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/clock.h"
+#include "smb/port/error.h"
+#include "smb/port/mutex.h"
+
+namespace smb {
+
+using platform::Duration;
+using platform::Instant;
+
+lck_mtx& globalLock();
+
+// Sleeps and threads work between these two. The stop returns when every thread has ended.
+void startKernel();
+void stopKernel();
+
+// Whether the kernel is started. If not, it reports that in the name of `service`.
+bool isInitialised(const char* service);
+
+// Any address that a sleeper and its waker agree on.
+using Channel = const void*;
+
+enum class AfterSleep { Relock, LeaveUnlocked };
+
+// None when the channel was woken, and only then; WouldBlock when the limit ran out; NoDevice when
+// the kernel is not started. A mutex that is named is given up with the global lock.
+Error smbp_msleep(Channel channel, std::optional<Duration> limit = {}, lck_mtx* mutex = nullptr,
+                  AfterSleep after = AfterSleep::Relock);
+
+// Wakes all that sleep on the channel now. It is not remembered for later ones.
+void smbp_wakeup(Channel channel);
+
+void smbp_usleep(std::chrono::microseconds pause);
+
+struct KernelThread;
+
+// Runs `body`, which must not throw, on a new thread under the global lock. The handle must be
+// given to one of the next two functions. Interrupted without a body, Io when the kernel is not
+// started, NoSuchAddress when no thread can be had.
+Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread);
+void smbp_kernel_thread_wait(KernelThread* thread);
+void smbp_thread_deallocate(KernelThread* thread);
+
+inline platform::WallTime smbp_nanotime() { return platform::wallTime(); }
+inline Instant smbp_uptime() { return platform::now(); }
+
+inline bool smb_time_passed(Instant start, Duration time) { return smbp_uptime() > start + time; }
+
+}  // namespace smb

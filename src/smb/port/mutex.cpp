@@ -1,0 +1,36 @@
+#include "smb/port/mutex.h"
+
+#include "smb/port/debug_print.h"
+
+namespace smb {
+namespace {
+
+Error apply(void (*operation)(lck_mtx&), lck_mtx* mutex) {
+  if (!mutex) return Error::InvalidArgument;
+  operation(*mutex);
+  return Error::None;
+}
+
+}  // namespace
+
+void lck_mtx_init(lck_mtx& mutex) { mutex.section.emplace(); }
+
+void lck_mtx_destroy(lck_mtx& mutex) {
+  if (!mutex.section) debugPrint("lck_mtx_destroy: bad mutex data or mutex already destroyed");
+  mutex.section.reset();
+}
+
+void lck_mtx_lock(lck_mtx& mutex) {
+  if (mutex.section) mutex.section->lock();
+}
+
+void lck_mtx_unlock(lck_mtx& mutex) {
+  if (mutex.section) mutex.section->unlock();
+}
+
+Error smbp_mutex_init(lck_mtx* mutex) { return apply(lck_mtx_init, mutex); }
+Error smbp_mutex_destroy(lck_mtx* mutex) { return apply(lck_mtx_destroy, mutex); }
+Error smbp_mutex_lock(lck_mtx* mutex) { return apply(lck_mtx_lock, mutex); }
+Error smbp_mutex_unlock(lck_mtx* mutex) { return apply(lck_mtx_unlock, mutex); }
+
+}  // namespace smb

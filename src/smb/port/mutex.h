@@ -1,0 +1,60 @@
+// The kernel mutex that the client is written against. Its owner may take it again. None of this
+// needs the client to be up.
+#pragma once
+
+#include <mutex>
+#include <optional>
+
+#include "smb/port/error.h"
+
+namespace smb {
+
+// Before its init and after its destroy, locking it does nothing.
+struct lck_mtx {
+  std::optional<std::recursive_mutex> section;
+};
+
+void lck_mtx_init(lck_mtx& mutex);
+void lck_mtx_destroy(lck_mtx& mutex);
+void lck_mtx_lock(lck_mtx& mutex);
+void lck_mtx_unlock(lck_mtx& mutex);
+
+// The same, for a holder that may be null: InvalidArgument then.
+Error smbp_mutex_init(lck_mtx* mutex);
+Error smbp_mutex_destroy(lck_mtx* mutex);
+Error smbp_mutex_lock(lck_mtx* mutex);
+Error smbp_mutex_unlock(lck_mtx* mutex);
+
+// Holds a mutex for a scope.
+class [[nodiscard]] Locked {
+ public:
+  explicit Locked(lck_mtx& mutex) : mutex_(mutex) { lck_mtx_lock(mutex_); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  ~Locked() { lck_mtx_unlock(mutex_); }
+
+ private:
+  lck_mtx& mutex_;
+};
+
+// Gives up for a scope a mutex that the thread holds once.
+class [[nodiscard]] Unlocked {
+ public:
+  explicit Unlocked(lck_mtx& mutex) : mutex_(mutex) { lck_mtx_unlock(mutex_); }
+  Unlocked(const Unlocked&) = delete;
+  Unlocked& operator=(const Unlocked&) = delete;
+  ~Unlocked() { lck_mtx_lock(mutex_); }
+
+ private:
+  lck_mtx& mutex_;
+};
+
+// A mutex for a static variable that stays usable while the client is down and at exit.
+union LastingMutex {
+  LastingMutex() : mutex() { lck_mtx_init(mutex); }
+  ~LastingMutex() {}
+
+  lck_mtx mutex;
+};
+
+}  // namespace smb
