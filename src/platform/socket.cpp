@@ -148,6 +148,11 @@ NetResult Socket::send(std::span<const uint8_t> bytes, size_t& sent) {
       sent, [&] { return ::send(handle_, charsOf(bytes), lengthOf(bytes), native::kSendFlags); });
 }
 
+NetResult Socket::sendWhatFits(std::span<const uint8_t> bytes, size_t& sent) {
+  constexpr int kFlags = native::kSendFlags | native::kDontWait;
+  return transfer(sent, [&] { return ::send(handle_, charsOf(bytes), lengthOf(bytes), kFlags); });
+}
+
 NetResult Socket::receive(std::span<uint8_t> buffer, size_t& received) {
   return transfer(received, [&] { return recv(handle_, charsOf(buffer), lengthOf(buffer), 0); });
 }

@@ -115,6 +115,9 @@ class Socket {
   NetResult send(std::span<const uint8_t> bytes, size_t& sent);
   NetResult receive(std::span<uint8_t> buffer, size_t& received);
 
+  // For a blocking socket that was just found writable: send would wait for room for every byte.
+  NetResult sendWhatFits(std::span<const uint8_t> bytes, size_t& sent);
+
   NetResult sendTo(std::span<const uint8_t> datagram, const Endpoint& peer);
   NetResult receiveFrom(std::span<uint8_t> buffer, size_t& received, Endpoint& peer);
 
