@@ -1,0 +1,115 @@
+#include "support/child_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "platform/environment.h"
+
+namespace test {
+namespace {
+
+constexpr int kCannotRun = 127;
+constexpr int kSignalBase = 128;
+
+// A program's own children may keep its output open, so its end is looked for this often.
+constexpr int kLookEveryMs = 20;
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& command,
+                           const std::vector<std::string>& variables) {
+  const std::string path = platform::environmentVariable("PATH").value_or("/usr/bin");
+  std::vector<std::string> words = {"/usr/bin/env", "PATH=" + path + ":/usr/sbin:/sbin"};
+  words.insert(words.end(), variables.begin(), variables.end());
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> arguments(words.size() + 1);
+  for (size_t i = 0; i < words.size(); ++i) arguments[i] = words[i].data();
+
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 || (pid_ = fork()) < 0) {
+    throw std::runtime_error("cannot start " + command.front());
+  }
+  if (pid_ == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(ends[1], stream);
+    execv(arguments[0], arguments.data());
+    _exit(kCannotRun);
+  }
+  setpgid(pid_, pid_);
+  close(ends[1]);
+  channel_ = ends[0];
+}
+
+ChildProcess::~ChildProcess() {
+  if (!status_) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(channel_);
+}
+
+bool ChildProcess::waitForOutput(std::string_view text) {
+  while (output_.find(text) == output_.npos) {
+    if (!collect()) return false;
+  }
+  return true;
+}
+
+void ChildProcess::write(std::string_view input) {
+  while (!input.empty()) {
+    pollfd watch = {channel_, POLLIN | POLLOUT, 0};
+    poll(&watch, 1, -1);
+    if ((watch.revents & POLLIN) && !collect()) return;
+    const ssize_t sent = send(channel_, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno != EAGAIN) return;
+    if (sent > 0) input.remove_prefix(sent);
+  }
+}
+
+void ChildProcess::closeInput() { shutdown(channel_, SHUT_WR); }
+
+void ChildProcess::signal(int number) {
+  if (!status_) kill(pid_, number);
+}
+
+int ChildProcess::wait() {
+  closeInput();
+  while (collect()) {
+  }
+  return *status_;
+}
+
+// Waits for more output. False when the program has ended and none is left.
+bool ChildProcess::collect() {
+  while (true) {
+    pollfd watch = {channel_, POLLIN, 0};
+    const bool ready = poll(&watch, 1, status_ ? 0 : kLookEveryMs) > 0;
+    char piece[4096];
+    const ssize_t size = ready ? read(channel_, piece, sizeof piece) : 0;
+    if (size > 0) {
+      output_.append(piece, size);
+      return true;
+    }
+    if (status_) return false;
+    if (int status = 0; waitpid(pid_, &status, ready ? 0 : WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
+    }
+  }
+}
+
+Outcome run(const std::vector<std::string>& command, std::string_view input) {
+  ChildProcess child(command);
+  child.write(input);
+  const int status = child.wait();
+  return {status, child.output()};
+}
+
+}  // namespace test
