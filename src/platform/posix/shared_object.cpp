@@ -1,0 +1,112 @@
+#include "shared_object.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+namespace platform::native {
+namespace {
+
+// Another try is needed only when a process closes or dies at the very moment of this one.
+constexpr int kOpenTries = 100;
+
+std::optional<std::string> privateFolder() {
+  for (const char* parent : {"/dev/shm", "/tmp"}) {
+    const std::string path = std::string(parent) + "/kf-" + std::to_string(geteuid());
+    mkdir(path.c_str(), S_IRWXU);
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == geteuid() && !(status.st_mode & (S_IWGRP | S_IWOTH))) {
+      return path;
+    }
+  }
+  return std::nullopt;
+}
+
+bool isPlain(char letter) {
+  return (letter >= '0' && letter <= '9') || (letter >= 'a' && letter <= 'z') ||
+         (letter >= 'A' && letter <= 'Z') || letter == '.' || letter == '-' || letter == '_';
+}
+
+std::string escaped(std::string_view name) {
+  std::string result;
+  for (const char letter : name) {
+    char code[4] = {letter};
+    if (!isPlain(letter)) {
+      std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(letter));
+    }
+    result += code;
+  }
+  return result;
+}
+
+// These locks belong to the open file, so two holders in one process count as two.
+bool lockFile(const Descriptor& file, int command, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  while (fcntl(file.get(), command, &lock) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool holdAlone(const Descriptor& file) { return lockFile(file, F_OFD_SETLK, F_WRLCK); }
+bool holdWithOthers(const Descriptor& file) { return lockFile(file, F_OFD_SETLKW, F_RDLCK); }
+
+// None once the file has been removed.
+std::optional<size_t> sizeInFolder(const Descriptor& file) {
+  struct stat status;
+  if (fstat(file.get(), &status) != 0 || status.st_nlink == 0) return std::nullopt;
+  return status.st_size;
+}
+
+}  // namespace
+
+std::unique_ptr<SharedObject> SharedObject::open(std::string_view kind, std::string_view name,
+                                                 Initializer initialize) {
+  const auto folder = privateFolder();
+  if (!folder) return nullptr;
+  const std::string path = *folder + "/" + std::string(kind) + "-" + escaped(name);
+  const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (initialize ? O_CREAT : 0);
+
+  for (int tries = 0; tries < kOpenTries; ++tries) {
+    Descriptor opened(::open(path.c_str(), flags, S_IRUSR | S_IWUSR));
+    if (!opened.isOpen()) return nullptr;
+    auto object = std::make_unique<SharedObject>(path, std::move(opened));
+    const Descriptor& file = object->file_;
+    if (holdAlone(file)) {
+      if (!initialize) return nullptr;
+      // Allocating it now keeps a full file system from raising a signal at the first access.
+      if (ftruncate(file.get(), 0) != 0 || posix_fallocate(file.get(), 0, kSize) != 0 ||
+          !object->map()) {
+        return nullptr;
+      }
+      initialize(object->memory_);
+    }
+    if (!holdWithOthers(file)) return nullptr;
+    if (sizeInFolder(file) != kSize) continue;
+    return object->memory_ || object->map() ? std::move(object) : nullptr;
+  }
+  return nullptr;
+}
+
+SharedObject::SharedObject(std::string path, Descriptor file)
+    : path_(std::move(path)), file_(std::move(file)) {}
+
+SharedObject::~SharedObject() {
+  if (memory_) munmap(memory_, kSize);
+  if (holdAlone(file_) && sizeInFolder(file_)) unlink(path_.c_str());
+}
+
+bool SharedObject::map() {
+  void* memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, file_.get(), 0);
+  if (memory == MAP_FAILED) return false;
+  memory_ = memory;
+  return true;
+}
+
+}  // namespace platform::native

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "descriptor.h"
+
+namespace platform::native {
+
+// A little memory that the processes of one user share by its name, as a file in a folder of their
+// own. Every holder keeps a read lock on the file, so that whoever gets the write lock is
+// alone: what a killed process left behind is never taken for a living object.
+class SharedObject {
+ public:
+  static constexpr size_t kSize = 256;
+
+  // Prepares new memory, which is filled with zeros, before any other process sees it.
+  using Initializer = void (*)(void* memory);
+
+  // Without an initializer the object must exist. Objects of two kinds may have the same name.
+  static std::unique_ptr<SharedObject> open(std::string_view kind, std::string_view name,
+                                            Initializer initialize);
+
+  SharedObject(std::string path, Descriptor file);
+  ~SharedObject();
+
+  void* memory() const { return memory_; }
+
+ private:
+  bool map();
+
+  const std::string path_;
+  const Descriptor file_;
+  void* memory_ = nullptr;
+};
+
+}  // namespace platform::native

@@ -1,0 +1,87 @@
+// What only the Linux services have to get right by themselves.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/named_event.h"
+#include "platform/named_mutex.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "support/scoped_variable.h"
+#include "support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = NamedMutex::Outcome;
+
+const std::string kName = "kf-test-" + std::to_string(processId());
+
+// A process that owns the mutex and has set the event, until it is killed.
+class OtherProcess {
+ public:
+  OtherProcess() : id_(fork()) {
+    if (id_ == 0) {
+      const auto mutex = NamedMutex::open(kName);
+      const auto event = NamedEvent::create(kName);
+      event->set();
+      if (mutex->lock(0s) == Outcome::Owned) raise(SIGSTOP);
+      _exit(1);
+    }
+    int status = 0;
+    waitpid(id_, &status, WUNTRACED);
+    EXPECT_TRUE(WIFSTOPPED(status));
+  }
+
+  ~OtherProcess() {
+    if (id_ > 0) kill(id_, SIGKILL);
+    waitpid(id_, nullptr, 0);
+  }
+
+ private:
+  const pid_t id_;
+};
+
+TEST(NamedObjects, AreSharedWithAnotherProcessWhoseDeathIsReported) {
+  std::optional<OtherProcess> other(std::in_place);
+  const auto mutex = NamedMutex::open(kName);
+  const auto event = NamedEvent::open(kName);
+  ASSERT_TRUE(mutex && event);
+  EXPECT_TRUE(event->reset());
+  EXPECT_EQ(mutex->lock(10ms), Outcome::NotOwned);
+  other.reset();
+  EXPECT_EQ(mutex->lock(1min), Outcome::OwnerDied);
+  mutex->unlock();
+}
+
+TEST(NamedObjects, WhatAKilledProcessHeldAloneIsForgotten) {
+  { const OtherProcess other; }
+  EXPECT_FALSE(NamedEvent::open(kName));
+  const auto mutex = NamedMutex::open(kName);
+  EXPECT_EQ(mutex->lock(0s), Outcome::Owned);
+  mutex->unlock();
+}
+
+TEST(RegistryFile, LiesInTheHomeFolderAndMayBeWrittenLoosely) {
+  const test::TempFolder home;
+  std::filesystem::create_directories(home / ".config/kf");
+  test::writeFile(home / ".config/kf/registry.ini",
+                  "\xEF\xBB\xBF[ software\\Scan ]\r\n# VID=1\nVID = 0x04E8\nVID=2\n"
+                  "Minus=-1\nHuge=4294967296\nMixed=1x\n[Other]\nPID=3\n");
+  const test::ScopedVariable homeVariable("HOME", home.path());
+  const test::ScopedVariable noChoice("KF_REGISTRY", std::nullopt);
+
+  const auto key = RegistryKey::open("Software\\Scan");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->number("VID"), 0x04E8u);
+  for (const char* name : {"Minus", "Huge", "Mixed", "PID"})
+    EXPECT_FALSE(key->number(name)) << name;
+}
+
+}  // namespace
+}  // namespace platform
