@@ -1,0 +1,71 @@
+#include "framework/init.h"
+
+#include <exception>
+
+#include "framework/base/global_locks.h"
+#include "framework/http/http_service.h"
+#include "framework/log/logger.h"
+#include "framework/net/socket.h"
+#include "framework/snmp_service.h"
+
+namespace KelvaneFramework {
+namespace {
+
+constexpr char kVersion[] = "1.30.118.3";
+
+bool startNothing() { return true; }
+void stopNothing() {}
+
+constexpr SInit::Services kRealServices = {{
+    {"CrAL system", startNothing, stopNothing},
+    {"XML system", startNothing, stopNothing},
+    {"socket system", NetSDK::SSocketSystem::DoInitialize, NetSDK::SSocketSystem::DoUninitialize},
+    {"SNMP2", startSnmp, stopSnmp},
+    {"usb", startNothing, stopNothing},
+    {"http", HttpSDK::startHttp, HttpSDK::stopHttp},
+    {"ftp", HttpSDK::acquireHttpLibrary, HttpSDK::releaseHttpLibrary},
+    {"smb", startNothing, stopNothing},
+    {"mDNS", startNothing, stopNothing},
+}};
+
+// The reverse of the start, but for http and ftp, which share their library.
+constexpr SInit::ServiceId kStopOrder[] = {SInit::Mdns,    SInit::Smb, SInit::Http,
+                                           SInit::Ftp,     SInit::Usb, SInit::Snmp,
+                                           SInit::Sockets, SInit::Xml, SInit::Crypto};
+
+}  // namespace
+
+SInit& SInit::instance() {
+  static SInit init(kRealServices);
+  return init;
+}
+
+const SInit::Services& SInit::realServices() { return kRealServices; }
+
+bool SInit::DoInitialize() {
+  KF_LOG(kLogCommon, Info, "-------KelvaneFramework v%ts-------", kVersion);
+  for (size_t id = 0; id < kServiceCount; ++id) {
+    if (acquireService(id)) continue;
+    if (id == Crypto) {
+      KF_LOG(kLogCommon, Error, "SInit::DoInitialize: unable to initialize %s", services_[id].name);
+    } else {
+      KF_LOG(kLogCommon, Trace, "[ERROR] SInit::DoInitialize: unable to initialize %s",
+             services_[id].name);
+    }
+    while (id > 0) releaseService(--id);
+    return false;
+  }
+  return true;
+}
+
+void SInit::DoUninitialize() {
+  for (const ServiceId id : kStopOrder) releaseService(id);
+}
+
+bool SInit::acquireService(size_t id) try {
+  return serviceUsers_[id].acquire(services_[id].start);
+} catch (const std::exception&) {
+  return false;
+}
+
+}  // namespace KelvaneFramework
