@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace codec::jpeg {
 
@@ -23,5 +24,8 @@ struct Frame {
   uint64_t imageSize() const { return uint64_t{width} * height * components(); }
   bool operator==(const Frame&) const = default;
 };
+
+// Reads the segment's bytes after its length. The mode is None for a kind that is not supported.
+Frame readFrame(std::span<const uint8_t> body);
 
 }  // namespace codec::jpeg
