@@ -20,6 +20,12 @@ if(KF_SANITIZE)
   add_compile_options(-fsanitize=${KF_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=${KF_SANITIZE})
+
+  set(is_program $<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>)
+  add_library(kf_library_leaks INTERFACE)
+  target_sources(kf_library_leaks INTERFACE
+                 $<${is_program}:${PROJECT_SOURCE_DIR}/tests/support/library_leaks.cpp>)
+  link_libraries(kf_library_leaks)
 endif()
 if(KF_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)

@@ -1,9 +1,11 @@
 // What this process holds, for tests that look for leaks. Linux only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 
 namespace test {
 
@@ -13,7 +15,14 @@ inline ptrdiff_t countEntries(const char* folder) {
 
 inline ptrdiff_t openDescriptors() { return countEntries("/proc/self/fd"); }
 
-// A thread may still be counted for a moment after it was joined.
 inline ptrdiff_t runningThreads() { return countEntries("/proc/self/task"); }
+
+// The system still counts a thread for a moment after it was joined.
+inline bool threadsFallTo(ptrdiff_t count) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (runningThreads() > count && std::chrono::steady_clock::now() < end)
+    std::this_thread::yield();
+  return runningThreads() <= count;
+}
 
 }  // namespace test

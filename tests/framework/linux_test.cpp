@@ -1,0 +1,89 @@
+// What only Linux has, or only Linux lets a test see.
+#include <gmock/gmock.h>
+#include <pthread.h>
+
+#include <clocale>
+#include <csignal>
+#include <thread>
+
+#include "framework/http/proxy_resolver.h"
+#include "framework/init.h"
+#include "framework/log/logger.h"
+#include "framework/loopback_scanner.h"
+#include "support/network_namespace.h"
+#include "support/process_usage.h"
+#include "support/scoped_variable.h"
+#include "support/temp_folder.h"
+
+namespace KelvaneFramework::Common {
+namespace {
+
+using namespace std::chrono_literals;
+using enum SDevicePortStatus;
+
+TEST(RealServices, LeaveTheHostProcessAsItWas) {
+  const test::TempFolder folder;
+  const test::ScopedVariable snmpFolder("SNMP_PERSISTENT_DIR", (folder / "snmp").string());
+  const test::ScopedVariable locale("LC_ALL", "C.UTF-8");
+  // The thread sanitizer adds a thread of its own along with the first one.
+  std::thread([] {}).join();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const auto descriptors = test::openDescriptors();
+  const auto threads = test::runningThreads();
+
+  for (int round = 0; round < 5; ++round) {
+    Logger::Configure("missing/Debug.cfg");
+    EXPECT_TRUE(SInit::instance().acquire());
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    SInit::instance().release();
+  }
+  EXPECT_EQ(test::openDescriptors(), descriptors);
+  EXPECT_TRUE(test::threadsFallTo(threads));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(ProxyResolver, TakesTheProxyVariablesWithoutTheirLogin) {
+  const test::ScopedVariable lower("gopher_proxy", "http://me:se/cr@t@inner:3128/");
+  const test::ScopedVariable upper("GOPHER_PROXY", "loses:1");
+  const test::ScopedVariable all("all_proxy", "socks5://outer:1080");
+  HttpSDK::SHttpProxyList proxies;
+  ASSERT_TRUE(
+      HttpSDK::Inner::SHttpProxyAutoResolverWin().resolveProxyFromUrl("gopher://host", proxies));
+  ASSERT_EQ(proxies.size(), 2u);
+  EXPECT_EQ(proxies.front().server.view(), "inner:3128");
+  EXPECT_EQ(proxies.back().server.view(), "outer:1080");
+}
+
+TEST(TcpConnect, GivesUpOnAnAddressThatNeverAnswers) {
+  const test::NetworkNamespace network;
+  network.ip("link add near type veth peer name far\nlink set near up\nlink set far up");
+  network.ip(
+      "address add 192.0.2.1/24 dev near\nneighbour add 192.0.2.2 lladdr 02:00:00:00:00:02 dev "
+      "near");
+  Net::STCPDeviceInfo info("192.0.2.2");
+  info.connectTimeout = 5ms;
+  EXPECT_EQ(SDevice().open(info), TIMEOUT);
+  EXPECT_EQ(SDevice().open(Net::STCPDeviceInfo("198.51.100.1")), ACCESS_ERROR);
+}
+
+TEST_F(LoopbackScanner, HostsSignalsNeitherEndNorProlongAWait) {
+  info_.openParameters = {.readTimeout = 50ms, .retryCount = 0};
+  connect();
+  const auto before = std::signal(SIGUSR1, [](int) {});
+  {
+    const std::jthread nuisance([reader = pthread_self()](const std::stop_token& stop) {
+      for (; !stop.stop_requested(); std::this_thread::sleep_for(1ms))
+        pthread_kill(reader, SIGUSR1);
+    });
+    const auto start = platform::now();
+    EXPECT_EQ(read(), TIMEOUT);
+    EXPECT_GE(platform::now() - start, 50ms);
+  }
+  std::signal(SIGUSR1, before);
+}
+
+}  // namespace
+}  // namespace KelvaneFramework::Common

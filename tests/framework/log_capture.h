@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct LogLine {
+  std::string category;
+  int level;  // log4cplus's
+  std::string function;
+  std::string message;
+};
+
+// Collects what the framework logs, at every level and from every thread, for as long as it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+
+  std::vector<LogLine> lines() const;
+  std::vector<std::string> messages() const;
+
+ private:
+  class Appender;
+  Appender* appender_;  // owned by log4cplus
+};
+
+}  // namespace test

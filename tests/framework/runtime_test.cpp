@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <stdexcept>
+
+#include "framework/base/shared_ptr.h"
+#include "framework/base/thread.h"
+#include "framework/base/tick_timer.h"
+#include "support/test_clock.h"
+
+namespace KelvaneFramework {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SharedPtr, LastOwnerOnAnyThreadDestroysTheObjectOnce) {
+  struct Counted {
+    int& deaths;
+    ~Counted() { ++deaths; }
+  };
+  int deaths = 0;
+  SSharedPtr<Counted> owner(new Counted{deaths});
+  {
+    const auto copyOften = [owner] {
+      for (int i = 0; i < 10000; ++i) SSharedPtr<Counted>{owner}.reset();
+    };
+    const std::jthread first(copyOften), second(copyOften);
+  }
+  EXPECT_EQ(deaths, 0);
+  owner.reset();
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(Thread, StartingAgainWaitsForTheOldThreadEvenIfItThrows) {
+  int runs = 0;
+  SThread thread(true);
+  thread.join();
+  for (int i = 0; i < 3; ++i) {
+    thread.start(
+        [](void* count) {
+          ++*static_cast<int*>(count);
+          throw std::runtime_error("ends only this thread");
+        },
+        &runs);
+    EXPECT_TRUE(thread.isStarted());
+  }
+  thread.join();
+  EXPECT_FALSE(thread.isStarted());
+  EXPECT_EQ(runs, 3);
+}
+
+TEST(Thread, RunsOnWhenItsHandleIsNotToJoin) {
+  using Meeting = std::shared_ptr<std::latch>;
+  const Meeting ours = std::make_shared<std::latch>(2);
+  const auto meet = [](void* argument) {
+    const std::unique_ptr<Meeting> theirs(static_cast<Meeting*>(argument));
+    (*theirs)->arrive_and_wait();
+  };
+  SThread(false).start(meet, new Meeting(ours));
+  ours->arrive_and_wait();
+}
+
+TEST(TickTimer, IsOneShortAcrossTheWrap) {
+  test::TestClock clock;
+  clock.setNow(platform::Instant(0xFFFFFFF0ms));
+  const STickTimer timer;
+  clock.advance(15ms);
+  EXPECT_EQ(timer.elapsed(), 15ms);
+  clock.advance(17ms);
+  EXPECT_TRUE(timer.isExpired(31ms));
+  EXPECT_FALSE(timer.isExpired(32ms));
+}
+
+}  // namespace
+}  // namespace KelvaneFramework
