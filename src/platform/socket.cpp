@@ -56,8 +56,21 @@ std::pair<int, int> levelAndName(SocketOption option) {
       return {SOL_SOCKET, SO_SNDBUF};
     case SocketOption::ReceiveBufferSize:
       return {SOL_SOCKET, SO_RCVBUF};
+    case SocketOption::TimeToLive:
+      return {IPPROTO_IP, IP_TTL};
   }
   return {};
+}
+
+NetResult setRawOption(intptr_t handle, int level, int name, const auto& value) {
+  return resultOf(
+      setsockopt(handle, level, name, reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+in_addr ipv4Of(const Endpoint& endpoint) {
+  in_addr address;
+  std::memcpy(&address, endpoint.address.data(), sizeof address);
+  return address;
 }
 
 addrinfo hintsFor(const NameQuery& query) {
@@ -103,7 +116,21 @@ NetResult Socket::setBlocking(bool blocking) {
 
 NetResult Socket::setOption(SocketOption option, int value) {
   const auto [level, name] = levelAndName(option);
-  return resultOf(setsockopt(handle_, level, name, reinterpret_cast<char*>(&value), sizeof value));
+  return setRawOption(handle_, level, name, value);
+}
+
+NetResult Socket::joinGroup(const Endpoint& group, const Endpoint& via) {
+  return setRawOption(handle_, IPPROTO_IP, IP_ADD_MEMBERSHIP, ip_mreq{ipv4Of(group), ipv4Of(via)});
+}
+
+NetResult Socket::setMulticastInterface(const Endpoint& via) {
+  return setRawOption(handle_, IPPROTO_IP, IP_MULTICAST_IF, ipv4Of(via));
+}
+
+// Systems disagree on the width of this option.
+NetResult Socket::setMulticastTimeToLive(uint8_t hops) {
+  if (setRawOption(handle_, IPPROTO_IP, IP_MULTICAST_TTL, hops).ok()) return {};
+  return setRawOption(handle_, IPPROTO_IP, IP_MULTICAST_TTL, int{hops});
 }
 
 NetResult Socket::bind(const Endpoint& local) {

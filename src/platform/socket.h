@@ -75,7 +75,14 @@ void stopSockets();
 // The latest failure of a socket call on this thread.
 NetResult lastNetError();
 
-enum class SocketOption { ReuseAddress, KeepAlive, NoDelay, SendBufferSize, ReceiveBufferSize };
+enum class SocketOption {
+  ReuseAddress,
+  KeepAlive,
+  NoDelay,
+  SendBufferSize,
+  ReceiveBufferSize,
+  TimeToLive
+};
 
 struct SocketWatch;
 
@@ -99,6 +106,11 @@ class Socket {
 
   NetResult setBlocking(bool blocking);
   NetResult setOption(SocketOption option, int value);
+
+  // IPv4 multicast. An interface is named by its address; ports are ignored.
+  NetResult joinGroup(const Endpoint& group, const Endpoint& via);
+  NetResult setMulticastInterface(const Endpoint& via);
+  NetResult setMulticastTimeToLive(uint8_t hops);
 
   NetResult bind(const Endpoint& local);
   NetResult listen();
