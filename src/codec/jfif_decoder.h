@@ -16,8 +16,8 @@ class CJFIFDecoder {
   // Without an output it only reads the frame header; the size may then be above
   // codec::kMaxDecodedSize. With one it writes unpadded lines of grey bytes or of R, G, B triplets,
   // top down, and fails when they do not fit or when the stream's frame is not the one that this
-  // object read last. Damage inside the coded data is not noticed: it gives wrong samples. Bytes
-  // after the end of the stream are ignored.
+  // object read last. Damaged coded data gives wrong samples; it is only noticed when it leaves
+  // bytes over. Bytes after the end of the stream are ignored.
   uint64_t Decode(std::span<const uint8_t> stream, std::span<uint8_t> output = {});
 
   // 0 until a frame has been found.

@@ -99,9 +99,7 @@ bool Stream::readMarker(Marker marker, primitives::ByteReader& fields) {
     case Marker::NewLength: {
       const uint32_t height = fields.u32();
       if (fields.failed()) return false;
-      if (height > height_) return stop();
-      height_ = height;
-      return true;
+      return setNewLength(height) || stop();
     }
     case Marker::Comment:
       commentBytesLeft_ = fields.u32();
@@ -116,6 +114,14 @@ bool Stream::skipComment() {
   position_ += count;
   commentBytesLeft_ -= count;
   return commentBytesLeft_ == 0;
+}
+
+// An image can only become shorter.
+bool Stream::setNewLength(uint32_t height) {
+  awaitsNewLength_ = false;
+  if (height > height_) return false;
+  height_ = height;
+  return true;
 }
 
 void Stream::moveAdaptivePixel(uint32_t line, int8_t offset) {
@@ -151,7 +157,7 @@ bool Stream::readAheadOfStripe() {
   findCodedBytes();
   auto ahead = unread().subspan(codedBytes_);
   auto marker = leadingMarker(ahead);
-  if (!marker || !header_.variableHeight) return marker.has_value();
+  if (!marker || !awaitsNewLength_) return marker.has_value();
 
   if (endsStripe(*marker)) {
     ahead = ahead.subspan(kMarkerSize);
@@ -162,8 +168,9 @@ bool Stream::readAheadOfStripe() {
   if (marker != Marker::NewLength) return true;
   primitives::ByteReader fields(ahead.subspan(kMarkerSize));
   const uint32_t height = fields.u32();
-  if (!fields.failed()) height_ = std::min(height_, height);
-  return !fields.failed();
+  if (fields.failed()) return false;
+  setNewLength(height);
+  return true;
 }
 
 bool Stream::decodeLine() {

@@ -39,6 +39,7 @@ class Stream {
   bool stop();
 
   void appendLine();
+  bool setNewLength(uint32_t height);
   void moveAdaptivePixel(uint32_t line, int8_t offset);
   void endStripe(Marker marker);
   void findCodedBytes();
@@ -48,6 +49,7 @@ class Stream {
   const Header header_;
   const uint32_t lineReserve_;
   uint32_t height_;
+  bool awaitsNewLength_ = header_.variableHeight;
   Phase phase_ = Phase::BeforeStripe;
 
   std::vector<uint8_t> input_;
