@@ -23,7 +23,8 @@ struct Stall {
   size_t afterBytes = 0;
 };
 
-// Noise of the reply's length. In a raw image block no host can notice it.
+// Noise of the reply's length. No frame is valid then, but in a raw image block no host can notice
+// it. It waits for a command that has a reply.
 struct Garbage {};
 
 // The command is carried out, and its reply then changed at will, in length too.

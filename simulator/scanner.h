@@ -10,6 +10,8 @@
 
 namespace simulator {
 
+class Server;
+
 // A simulated scanner on TCP port 9400. It listens from construction to destruction and serves one
 // connection after the other, on a thread of its own. All members may be called from any thread,
 // and from the hooks.
@@ -47,7 +49,7 @@ class Scanner {
   void whileStalled(std::function<void()> hook);
 
   // These wait for their event, which may have come already, and are false after a minute without
-  // it. The first needs Settings::keepRecord.
+  // it. Those for commands need Settings::keepRecord, and `matches` must not call the scanner.
   bool waitForCommand(const std::function<bool(const Command&)>& matches) const;
   bool waitForCommand(Opcode opcode, unsigned count = 1) const;
   bool waitForDisconnect() const;
@@ -66,7 +68,6 @@ class Scanner {
   std::vector<Block> blocks(const ServedPage& page) const;
 
  private:
-  class Server;
   std::unique_ptr<Server> server_;
 };
 

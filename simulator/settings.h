@@ -19,6 +19,11 @@ enum class Rotation : uint8_t { None = 0, Device = 1, Host = 2, Mixed = 3 };
 
 // What the inquiries tell.
 struct Model {
+  const std::vector<unsigned>& resolutionsOf(Source source) const {
+    const auto& own = source == Source::Flatbed ? flatbedResolutions : feederResolutions;
+    return own.empty() ? resolutions : own;
+  }
+
   std::string name = "Kelvane Simulator";  // vendor, a blank, product
   bool flatbed = true;
   bool feeder = true;
@@ -41,7 +46,7 @@ struct Model {
   bool anotherPage = false;
 
   // With any but None the documents lie upright, and the host sees widths and lengths exchanged.
-  // Pages that the host must turn are sent a quarter turn clockwise.
+  // Pages that the host must turn are sent a quarter turn clockwise. Needs both extended commands.
   Rotation rotation = Rotation::None;
   unsigned mixedRotationDpi = 300;  // Mixed leaves the resolutions above this to the host
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,11 @@ enum class Opcode : uint8_t {
 
 // Such as "read-image"; empty for a byte that is no command.
 std::string_view nameOf(Opcode opcode);
+std::optional<Opcode> opcodeNamed(std::string_view name);
+
+// The frame in which a command is answered.
+enum class Shape { None, Raw, Short, Read, Inquiry, Long };
+Shape replyShapeOf(Opcode opcode);
 
 enum class Status : uint8_t {
   Good = 0,

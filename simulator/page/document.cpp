@@ -54,6 +54,19 @@ constexpr const char* kSentences[] = {
     "Fog often fills the valley until noon, while the peaks stand in full sun.",
     "Readings from the deepest point, at 97 metres, hardly change with the seasons.",
     "Later in the year the streams shrink, and the gravel banks can be crossed on foot.",
+    "A hut of larch wood, built by shepherds, kept our instruments dry.",
+    "Thunder rolls between the walls of the valley for almost a minute.",
+    "We counted 35 pairs of nesting birds on the island, and one lonely heron.",
+    "Every evening the figures of the day were copied into a second book.",
+    "The glacier has drawn back by 60 paces since its edge was first marked.",
+    "In autumn the slopes turn gold, from the top down, within a single week.",
+    "Small trout gather where the cold springs rise through the sand.",
+    "Our boat leaked a little, but never enough to spoil a measurement.",
+    "After heavy rain the colour of the water changes from blue to pale green.",
+    "The first frost came early and sealed the bay overnight.",
+    "Next year we hope to follow the outflow all the way to the plain.",
+    "For three days the pass was closed, and there was time to mend the nets.",
+    "Only the ravens stay up here through the winter.",
 };
 
 class Report {
