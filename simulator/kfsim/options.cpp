@@ -13,7 +13,7 @@ namespace {
 using Text = std::string_view;
 
 [[noreturn]] void refuse(Text value) {
-  throw std::invalid_argument("'" + std::string(value) + "' is not understood");
+  throw std::invalid_argument(std::string("'").append(value).append("' is not understood"));
 }
 
 // Takes what stands before the next `separator` off the front of `text`.
