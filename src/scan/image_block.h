@@ -61,7 +61,7 @@ class QTRXImageBlock {
 
   // Decodes a compressed block into the free block `out`, which gets its decoded type and its
   // last-block flag. A block that is not compressed is SUCCESS and leaves `out` alone. A bad stream
-  // or a lack of memory is UNKNOWN_ERROR and leaves `out` free.
+  // or a lack of memory is UNKNOWN_ERROR, and an image that init refuses is INVALID_PARAMETER.
   static QTRXStatus Decompress(const QTRXImageBlock& in, QTRXImageBlock& out);
 
  private:
