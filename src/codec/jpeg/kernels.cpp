@@ -55,15 +55,30 @@ void inverseDct(Block& coefficients, const Block& quantization, uint8_t* samples
   coefficients = {};
 }
 
+// Chroma moves a sample by less than this either way.
+constexpr int kChromaReach = 256;
+
+// A look-up is quicker than two comparisons.
+constexpr auto kClamped = [] {
+  std::array<uint8_t, 256 + 2 * kChromaReach> table{};
+  for (size_t i = 0; i < table.size(); ++i) table[i] = clampSample(int(i) - kChromaReach);
+  return table;
+}();
+
 template <size_t kPixelsPerChroma>
 void convert(YccLine line, size_t width, uint8_t* rgb) {
-  for (size_t x = 0; x < width; ++x) {
-    const int y = line.y[x] * kSampleOne + kSampleHalf;
-    const int cb = line.cb[x / kPixelsPerChroma] - kCenter;
-    const int cr = line.cr[x / kPixelsPerChroma] - kCenter;
-    *rgb++ = clampSample((y + kCrToRed * cr) >> kSampleBits);
-    *rgb++ = clampSample((y + kCbToGreen * cb + kCrToGreen * cr) >> kSampleBits);
-    *rgb++ = clampSample((y + kCbToBlue * cb) >> kSampleBits);
+  for (size_t x = 0; x < width;) {
+    const int cb = *line.cb++ - kCenter;
+    const int cr = *line.cr++ - kCenter;
+    const int red = (kSampleHalf + kCrToRed * cr) >> kSampleBits;
+    const int green = (kSampleHalf + kCbToGreen * cb + kCrToGreen * cr) >> kSampleBits;
+    const int blue = (kSampleHalf + kCbToBlue * cb) >> kSampleBits;
+    for (size_t i = 0; i < kPixelsPerChroma && x < width; ++i) {
+      const int y = line.y[x++] + kChromaReach;
+      *rgb++ = kClamped[y + red];
+      *rgb++ = kClamped[y + green];
+      *rgb++ = kClamped[y + blue];
+    }
   }
 }
 
