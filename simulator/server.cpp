@@ -69,8 +69,8 @@ bool Server::listen(Connection& host, std::optional<std::chrono::milliseconds> l
 }
 
 void Server::accept(Bytes request) {
-  Command command{
-      .number = ++commandCount_, .opcode = opcodeOf(request), .request = std::move(request)};
+  Command command{.number = ++commandCount_, .opcode = opcodeOf(request)};
+  command.request = std::move(request);
   device_.locate(command);
   update([&](Shared& shared) {
     command.fault = shared.faults.take(command);
