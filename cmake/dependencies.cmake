@@ -3,6 +3,25 @@
 find_package(Threads REQUIRED)
 
 if(WIN32)
+  set(recipe ${PROJECT_SOURCE_DIR}/scripts/lib/win32_dependencies)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${recipe})
+  execute_process(COMMAND ${recipe} OUTPUT_VARIABLE cross_built OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+
+  # FILE is followed by the system's libraries that it needs.
+  function(kf_import name file)
+    add_library(deps::${name} INTERFACE IMPORTED)
+    target_include_directories(deps::${name} INTERFACE ${cross_built}/include)
+    target_link_libraries(deps::${name} INTERFACE ${cross_built}/${file} ${ARGN})
+  endfunction()
+  kf_import(curl lib/libcurl.a bcrypt ws2_32)
+  kf_import(jpeg lib/libjpeg.a)
+  kf_import(log4cplus lib/liblog4cplus.a ws2_32)
+  kf_import(lua bin/lua52.dll)
+  kf_import(netsnmp lib/libnetsnmp.a ws2_32)
+  target_compile_definitions(deps::curl INTERFACE CURL_STATICLIB)
+  file(COPY ${cross_built}/bin/lua52.dll DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+
   if(KF_TESTS)
     set(INSTALL_GTEST OFF)
     add_subdirectory(/usr/src/googletest googletest EXCLUDE_FROM_ALL SYSTEM)

@@ -21,6 +21,7 @@ need_packages() {
   done
   ((${#missing[@]})) || return 0
   echo "Installing ${missing[*]}"
+  [[ ${missing[*]} != *:i386* ]] || as_root dpkg --add-architecture i386
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive \
     apt-get install -qq -y --no-install-recommends "${missing[@]}" >/dev/null
@@ -33,4 +34,16 @@ need_groups() {
     packages+=($(sed -n "s/^$group://p" scripts/lib/packages.txt))
   done
   need_packages "${packages[@]}"
+}
+
+# Makes `wine` use a prefix of our own, whose server runs until the script ends.
+start_wine() {
+  need_groups wine
+  export WINEPREFIX=$PWD/build/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+  export LC_ALL=C.UTF-8
+  mkdir -p "$WINEPREFIX"
+  trap 'wineserver --kill || true' EXIT
+  # Wine's own programs start here, so that they hold no test's output open.
+  wineserver --persistent &>/dev/null || true
+  wine wineboot &>/dev/null </dev/null
 }

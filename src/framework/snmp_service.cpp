@@ -32,7 +32,7 @@ void switchOn(int which) { netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, which, 
 // Left to itself, init_snmp reads every MIB, complains on standard error and changes the locale.
 void initializeUnnoticed(const std::string& hostLocale) {
   netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
-  netsnmp_set_mib_directory("");
+  netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, "");
   set_persistent_directory(kNoFolder);
   init_snmp(kApplicationName);
   std::setlocale(LC_CTYPE, hostLocale.c_str());

@@ -176,8 +176,11 @@ NetResult Socket::send(std::span<const uint8_t> bytes, size_t& sent) {
 }
 
 NetResult Socket::sendWhatFits(std::span<const uint8_t> bytes, size_t& sent) {
-  constexpr int kFlags = native::kSendFlags | native::kDontWait;
-  return transfer(sent, [&] { return ::send(handle_, charsOf(bytes), lengthOf(bytes), kFlags); });
+  sent = 0;
+  if (const NetResult result = setBlocking(false); !result.ok()) return result;
+  const NetResult result = send(bytes, sent);
+  const NetResult restored = setBlocking(true);
+  return result.ok() ? restored : result;
 }
 
 NetResult Socket::receive(std::span<uint8_t> buffer, size_t& received) {

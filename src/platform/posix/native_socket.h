@@ -13,7 +13,6 @@ namespace platform::native {
 
 // A peer's reset must not raise a signal in the host.
 constexpr int kSendFlags = MSG_NOSIGNAL;
-constexpr int kDontWait = MSG_DONTWAIT;
 constexpr int kBothDirections = SHUT_RDWR;
 constexpr int kTimedOut = ETIMEDOUT;
 

@@ -8,8 +8,6 @@
 namespace platform::native {
 
 constexpr int kSendFlags = 0;
-// A writable socket takes one send of any size without blocking.
-constexpr int kDontWait = 0;
 constexpr int kBothDirections = SD_BOTH;
 constexpr int kTimedOut = WSAETIMEDOUT;
 
