@@ -9,7 +9,7 @@
 #include "framework/http/proxy_resolver.h"
 #include "framework/init.h"
 #include "framework/log/logger.h"
-#include "framework/loopback_scanner.h"
+#include "framework/tcp_device.h"
 #include "support/network_namespace.h"
 #include "support/process_usage.h"
 #include "support/scoped_variable.h"
@@ -69,7 +69,21 @@ TEST(TcpConnect, GivesUpOnAnAddressThatNeverAnswers) {
   EXPECT_EQ(SDevice().open(Net::STCPDeviceInfo("198.51.100.1")), ACCESS_ERROR);
 }
 
-TEST_F(LoopbackScanner, HostsSignalsNeitherEndNorProlongAWait) {
+// Closing a socket that holds unread bytes resets the connection; Wine would close it in good
+// order.
+TEST_F(TcpDevice, ResetBreaksIt) {
+  connect();
+  ASSERT_EQ(write({1}), SUCCESS);
+  platform::SocketWatch watch = {.socket = &scanner_, .wantRead = true};
+  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, std::nullopt).ok());
+  scanner_.close();
+
+  EXPECT_EQ(read(), IO_ERROR);
+  EXPECT_TRUE(device_.isOpen());
+  EXPECT_EQ(write({1}), IO_ERROR);
+}
+
+TEST_F(TcpDevice, HostsSignalsNeitherEndNorProlongAWait) {
   info_.openParameters = {.readTimeout = 50ms, .retryCount = 0};
   connect();
   const auto before = std::signal(SIGUSR1, [](int) {});

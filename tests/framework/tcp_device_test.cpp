@@ -1,9 +1,10 @@
+#include "framework/tcp_device.h"
+
 #include <gmock/gmock.h>
 
 #include <thread>
 
 #include "framework/log_capture.h"
-#include "framework/loopback_scanner.h"
 #include "support/test_clock.h"
 
 namespace KelvaneFramework::Common {
@@ -11,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using enum SDevicePortStatus;
-using TcpDevice = LoopbackScanner;
 
 TEST_F(TcpDevice, TrickledReplyArrivesWhole) {
   connect();
@@ -58,14 +58,6 @@ TEST_F(TcpDevice, OrderlyCloseIsUnknownAndDoesNotBreakIt) {
   EXPECT_EQ(read(), UNKNOWN);
   EXPECT_EQ(reply_, test::bytesOf("wx"));
   EXPECT_EQ(read(), UNKNOWN);
-}
-
-TEST_F(TcpDevice, ResetBreaksIt) {
-  connect();
-  reset();
-  EXPECT_EQ(read(), IO_ERROR);
-  EXPECT_TRUE(device_.isOpen());
-  EXPECT_EQ(write({1}), IO_ERROR);
 }
 
 // The first write after the close draws a reset, and a later one finds the pipe broken.

@@ -9,7 +9,7 @@
 namespace KelvaneFramework::Common {
 
 // A description that leads to a listening socket, whose side the test plays by hand.
-class LoopbackScanner : public ::testing::Test {
+class TcpDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(NetSDK::SSocketSystem::DoInitialize());
@@ -50,14 +50,6 @@ class LoopbackScanner : public ::testing::Test {
   void answer(std::string_view text) {
     size_t sent = 0;
     ASSERT_TRUE(scanner_.send(test::bytesOf(text), sent).ok());
-  }
-
-  // Closing a socket that holds unread bytes resets the connection.
-  void reset() {
-    ASSERT_EQ(write({1}), SDevicePortStatus::SUCCESS);
-    platform::SocketWatch watch = {.socket = &scanner_, .wantRead = true};
-    ASSERT_TRUE(platform::Socket::wait({&watch, 1}, std::nullopt).ok());
-    scanner_.close();
   }
 
   platform::Socket listener_;
