@@ -57,7 +57,7 @@ Result C_UnwrapKey(SessionHandle session, KeyId unwrappingKey, const uint8_t* bl
                    uint32_t blobLength, KeyId* key);
 
 // Stores the AES key on which two ECDH keys agree. A peer's point that is not on the curve is
-// answered with FunctionFailed.
+// answered with FunctionFailed, and a stopped interface with SessionHandleInvalid.
 Result C_DeriveKeyEx(SessionHandle session, KeyId ownKey, KeyId peerKey, KeySize keySize,
                      KeyId* key);
 

@@ -26,6 +26,8 @@ enum class Result : uint32_t {
   InvalidParameter = 416,
 };
 
+constexpr bool failed(Result result) { return result != Result::Ok; }
+
 // The words under which a result is logged; "unknown" for any other number.
 const char* resultText(Result result);
 
