@@ -32,13 +32,32 @@ void transposePixels(SourceImage source, Tile tile, TargetImage target) {
 
 struct RgbTiles {
   static constexpr uint32_t kWidth = 16;
-  static constexpr uint32_t kHeight = 64;
+  static constexpr uint32_t kHeight = 128;
+  static constexpr uint32_t kLookAhead = 3 * kWidth;  // pixels
+
+  // The processor cannot foresee accesses to so many lines at once. So each column that is done
+  // asks for its share of what the tiles to the right will read and write. The compiler would
+  // drop a call of this as having no effect, were it not inlined.
+  [[gnu::always_inline]] static void prefetch(const SourceImage& source, Tile tile, uint32_t column,
+                                              const TargetImage& target) {
+    constexpr uint32_t kCacheLine = 64;
+    constexpr uint32_t kLinesPerColumn = kHeight / kWidth;
+    if (source.width - tile.left <= kLookAhead) return;
+    for (uint32_t y = column * kLinesPerColumn; y < (column + 1) * kLinesPerColumn; ++y) {
+      __builtin_prefetch(source.line(tile.top + y) + kRgbBytes * (tile.left + kLookAhead));
+    }
+    uint8_t* next = target.line(tile.left + column + kWidth) + kRgbBytes * tile.top;
+    for (uint32_t i = 0; i <= kRgbBytes * kHeight; i += kCacheLine) {
+      __builtin_prefetch(next + i, /*for writing*/ 1);
+    }
+  }
 
   static void transpose(SourceImage source, Tile tile, TargetImage target) {
     if (tile.left + tile.width == source.width || tile.top + tile.height == source.height) {
       return transposePixels<kRgbBytes>(source, tile, target);
     }
     for (uint32_t x = tile.left; x < tile.left + kWidth; ++x) {
+      prefetch(source, tile, x - tile.left, target);
       const uint8_t* from = source.line(tile.top) + kRgbBytes * x;
       uint8_t* to = target.line(x) + kRgbBytes * tile.top;
 #pragma GCC unroll 16
