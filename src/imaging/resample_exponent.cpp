@@ -121,25 +121,28 @@ uint32_t CImageResample::EnlargeDown(const Band& band, unsigned exponentAcross) 
     return 0;
   }
   if (!first && !CarryFits(band)) return kFailed;
-  const uint64_t gaps = last ? 1 : band.height - first;
+  const uint64_t gaps = last ? 1 : band.height - (first ? 1 : 0);
   const uint32_t bytes =
       band.report(uint64_t{band.width} << exponentAcross, gaps << exponent_, LineLayout::Packed);
   if (bytes == kFailed || !band.target) return bytes;
 
-  Enlarger enlarger(band.width, band.bitsPerPixel, exponentAcross, exponent_, band.target);
-  if (!first) enlarger.start(carry_->lines.data());
-  if (last) {
-    enlarger.advanceTo(carry_->lines.data());
-    carry_.reset();
-    return bytes;
-  }
-  Line line(lineBytes(band.width, band.bitsPerPixel));
-  const uint64_t lineBits = uint64_t{band.width} * band.bitsPerPixel;
-  for (uint32_t y = 0; y < band.height; ++y) {
+  Line line = first ? Line(lineBytes(band.width, band.bitsPerPixel)) : carry_->lines;
+  const auto takeLine = [&band, &line](uint32_t y) {
+    const uint64_t lineBits = uint64_t{band.width} * band.bitsPerPixel;
     copyBits(band.source, y * lineBits, line.data(), 0, lineBits);
-    first&& y == 0 ? enlarger.start(line.data()) : enlarger.advanceTo(line.data());
+  };
+  if (first) takeLine(0);
+  if (gaps > 0) {
+    Enlarger enlarger(band.width, band.bitsPerPixel, exponentAcross, exponent_, band.target);
+    enlarger.start(line.data());
+    for (uint32_t gap = 0; gap < gaps; ++gap) {
+      // The image's last line leads to itself.
+      if (!last) takeLine(first ? gap + 1 : gap);
+      enlarger.advanceTo(line.data());
+    }
   }
-  carry_ = {info_->method, band.width, band.bitsPerPixel, std::move(line)};
+  carry_.reset();
+  if (!last) carry_ = {info_->method, band.width, band.bitsPerPixel, std::move(line)};
   return bytes;
 }
 
