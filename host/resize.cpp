@@ -39,12 +39,13 @@ template <size_t kChannels>
 void writeMeans(const uint16_t* sums, uint32_t lines, const std::vector<Span>& columns,
                 uint8_t* target) {
   for (const Span column : columns) {
-    int64_t totals[kChannels] = {};
+    uint64_t totals[kChannels] = {};
     for (size_t x = column.first; x < column.first + column.count; ++x) {
       for (size_t c = 0; c < kChannels; ++c) totals[c] += sums[x * kChannels + c];
     }
-    const float share = 1 / (static_cast<float>(lines) * column.count);
-    for (const int64_t total : totals) *target++ = static_cast<uint8_t>(total * share + 0.5f);
+    const uint64_t count = uint64_t{lines} * column.count;
+    for (const uint64_t total : totals)
+      *target++ = static_cast<uint8_t>((total + count / 2) / count);
   }
 }
 
