@@ -1,0 +1,48 @@
+// Calls of the script's function CallBack. They raise no Lua error and need no memory of our own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "host/lua_lock.h"
+
+struct lua_State;
+
+namespace plugin {
+
+// Holds the host's lock on its Lua state.
+class LuaLock {
+ public:
+  LuaLock() { lock_for_Lua(); }
+  LuaLock(const LuaLock&) = delete;
+  LuaLock& operator=(const LuaLock&) = delete;
+  ~LuaLock() { lock_for_Lua_release(); }
+};
+
+using CallBackText = std::array<char, 2000>;
+
+// Appends as much as fits before the terminator, and answers the length that both texts have
+// together. A buffer without a terminator is left alone and counts as full.
+size_t AppendBounded(CallBackText& buffer, const char* text) noexcept;
+
+// Hands the text to CallBack and runs what that returns as a coroutine. Errors in either are
+// swallowed. A text of more than 1951 characters is reported as too long instead.
+//
+// `L` is running a function of the plug-in. Any thread may call this while that function waits.
+void RunLuaCallBack(lua_State* L, const char* text) noexcept;
+
+// Whether the calling thread holds the Lua lock for a CallBack that has not returned yet.
+bool insideCallBack() noexcept;
+
+// How a function of the Lua table ended.
+enum class Status {
+  Ok,
+  Fail,
+  False,  // it was cancelled, or had nothing to do
+};
+
+// Sends the function's name and the status, as "OpenSource:FAIL", and a message after " - ".
+void SendStatus(lua_State* L, const char* function, Status status,
+                const char* message = nullptr) noexcept;
+
+}  // namespace plugin

@@ -1,0 +1,47 @@
+#include "plugin/glue/cancel_watcher.h"
+
+#include <utility>
+
+#include "platform/clock.h"
+#include "plugin/glue/cancel.h"
+
+namespace plugin {
+
+CancelWatcher::CancelWatcher(KvCallback& callback, std::function<void()> onCancel)
+    : callback_(callback), onCancel_(std::move(onCancel)) {
+  if (Canceled()) {
+    cancel();
+  } else {
+    thread_ = std::thread(&CancelWatcher::CancelWatcherThread, this);
+  }
+}
+
+CancelWatcher::~CancelWatcher() {
+  if (stop()) callback_.resume();
+}
+
+void CancelWatcher::cancel() {
+  cancelled_ = true;
+  callback_.interrupt();
+  onCancel_();
+}
+
+bool CancelWatcher::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  stopRequested_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  return cancelled_;
+}
+
+void CancelWatcher::CancelWatcherThread() {
+  std::unique_lock lock(mutex_);
+  while (
+      !platform::waitFor(stopRequested_, lock, kCancelPollInterval, [this] { return stopped_; })) {
+    if (Canceled()) cancel();
+  }
+}
+
+}  // namespace plugin

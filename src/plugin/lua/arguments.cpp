@@ -1,0 +1,58 @@
+#include "plugin/lua/arguments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <lua.hpp>
+
+namespace plugin {
+namespace {
+
+int64_t toInteger(double number) {
+  constexpr double kLimit = 0x1p53;
+  return int64_t(std::isnan(number) ? -kLimit : std::clamp(number, -kLimit, kLimit));
+}
+
+}  // namespace
+
+Arguments::Arguments(lua_State* L) : L_(L), next_(lua_gettop(L)) {}
+
+std::optional<double> Arguments::number() {
+  if (next_ == 0 || !lua_isnumber(L_, next_)) return std::nullopt;
+  return lua_tonumber(L_, next_--);
+}
+
+std::optional<bool> Arguments::boolean() {
+  if (next_ == 0 || !lua_isboolean(L_, next_)) return std::nullopt;
+  return lua_toboolean(L_, next_--) != 0;
+}
+
+std::optional<int64_t> Arguments::integer() {
+  const std::optional<double> value = number();
+  return value ? std::optional(toInteger(*value)) : std::nullopt;
+}
+
+int64_t Arguments::requiredInteger() {
+  if (next_ == 0) luaL_argerror(L_, 1, "number expected");
+  return toInteger(luaL_checknumber(L_, next_--));
+}
+
+const char* Arguments::text() {
+  return next_ != 0 && lua_isstring(L_, next_) ? lua_tostring(L_, next_--) : nullptr;
+}
+
+std::optional<std::array<double, 4>> Arguments::fourNumbers() {
+  if (next_ == 0 || !lua_istable(L_, next_)) return std::nullopt;
+  const int table = next_--;
+  std::array<double, 4> numbers;
+  lua_pushnil(L_);
+  for (double& value : numbers) {
+    if (!lua_next(L_, table)) return std::nullopt;
+    if (!lua_isnumber(L_, -1)) luaL_argerror(L_, table, "table of numbers expected");
+    value = lua_tonumber(L_, -1);
+    lua_pop(L_, 1);
+  }
+  lua_pop(L_, 1);
+  return numbers;
+}
+
+}  // namespace plugin

@@ -1,0 +1,65 @@
+// The thread of ScanProcessing that turns blocks into pages.
+
+#include <utility>
+
+#include "plugin/glue/error_keys.h"
+#include "plugin/glue/output.h"
+#include "plugin/multi_page/enlarger.h"
+#include "plugin/multi_page/scan_processing.h"
+#include "plugin/page/page_builder.h"
+
+namespace plugin {
+
+void ScanProcessing::threadBlockProcessing() {
+  const LoggedStep step("# threadBlockProcessing");
+  const auto fail = [this](const std::exception& cause, const char* key) {
+    enter(PipelineState::BlocksDone, QTRXStatus::UNKNOWN_ERROR);
+    PLUGIN_LOG(Error, "%s", cause.what());
+    if (key) ErrorOutput(key);
+  };
+  try {
+    unsigned number = 0;
+    while (std::optional<QTRXImageBlock> block = m_blockQueue.pop()) {
+      assemblePage(number++, std::move(*block));
+    }
+    enter(PipelineState::BlocksDone);
+  } catch (const BadBlock& cause) {
+    fail(cause, nullptr);
+  } catch (const BitmapFailure& cause) {
+    fail(cause, error_key::kNoMemory);
+  } catch (const std::exception& cause) {
+    fail(cause, error_key::kKfNoMemory);
+  }
+}
+
+// Takes all blocks of the page from the queue. If they end too soon, the page is dropped.
+void ScanProcessing::assemblePage(unsigned number, QTRXImageBlock firstBlock) {
+  const LoggedStep step("- The page processing");
+  BlockConverter converter(m_job.page);
+  PageBuilder page(m_job.page);
+  Enlarger enlarger(m_job.page, page);
+
+  for (std::optional scanned = std::move(firstBlock); scanned; scanned = m_blockQueue.pop()) {
+    const bool isLast = scanned->isLastBlock();
+    if (!converter.pageIsComplete()) {
+      BandEntry band = {converter.convert(std::move(*scanned))};
+      if (m_job.colorTransform) manageColors(*m_job.colorTransform, band.block);
+      enlarger.Resample(band.block.lines());
+      if (band.block.completesPage()) {
+        enlarger.flush();
+        band.page = page.finish(m_job.isUpsideDown(number));
+        freePageGate();
+      }
+      m_bandQueue.push(std::move(band));
+    }
+    if (isLast) return;
+  }
+}
+
+void ScanProcessing::freePageGate() {
+  const std::lock_guard lock(m_imagesMutex);
+  ++m_pagesAssembled;
+  m_changed.notify_all();
+}
+
+}  // namespace plugin

@@ -1,0 +1,62 @@
+#include "plugin/multi_page/enlarger.h"
+
+#include <algorithm>
+#include <new>
+
+#include "plugin/glue/output.h"
+
+namespace plugin {
+
+Enlarger::Enlarger(const PageLayout& layout, PageBuilder& page)
+    : format_(layout.format), page_(page) {
+  const uint32_t common = std::min(layout.xExponent, layout.yExponent);
+  SetupResample(rmExponentH, layout.xExponent - common);
+  SetupResample(rmExponentV, layout.yExponent - common);
+  SetupResample(rmExponent, common);
+}
+
+void Enlarger::SetupResample(ResampleMethod method, uint32_t exponent) {
+  if (exponent == 0) return;
+  tagRESAMPLEINFO info = {};
+  info.method = method;
+  info.exponent = exponent;
+  passes_[passCount_++].resampler.Create(&info);
+}
+
+void Enlarger::flush() {
+  for (std::span<Pass> rest = passes(); !rest.empty(); rest = rest.subspan(1)) {
+    if (rest.front().width != 0) apply(rest, {.size = {rest.front().width, 0}}, fsLast);
+  }
+}
+
+void Enlarger::feed(std::span<Pass> passes, const Lines& lines) {
+  if (passes.empty()) return page_.append(lines);
+
+  const FilterStage stage = passes.front().width == 0 ? fsFirst : fsMiddle;
+  passes.front().width = lines.size.width;
+  apply(passes, lines, stage);
+}
+
+// Runs the first of the passes, and feeds what it yields to the others.
+void Enlarger::apply(std::span<Pass> passes, const Lines& lines, FilterStage stage) {
+  Pass& pass = passes.front();
+  IMAGEtagSIZE size = {};
+  const auto applyTo = [&](uint8_t* target) {
+    const uint32_t bytes =
+        pass.resampler.Apply(lines.size.width, lines.size.height, bitsPerPixel(format_), lines.data,
+                             stage, target, &size);
+    if (bytes == CImageResample::kFailed) {
+      PLUGIN_LOG(Error, "rsTransformations::CreateResized  FAIL");
+      throw std::bad_alloc();
+    }
+    return bytes;
+  };
+
+  // Lines that yield nothing yet are kept only by a call with a target.
+  pass.buffer.resize(std::max<size_t>({applyTo(nullptr), pass.buffer.size(), 1}));
+  if (applyTo(pass.buffer.data()) == 0) return;
+  feed(passes.subspan(1),
+       {pass.buffer.data(), {size.width, size.height}, bytesPerLine(size.width, format_)});
+}
+
+}  // namespace plugin

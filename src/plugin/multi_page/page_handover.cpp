@@ -1,0 +1,149 @@
+// The preview thread of ScanProcessing, and the call that takes pages from it.
+
+#include <utility>
+
+#include "platform/file.h"
+#include "plugin/glue/callbacks.h"
+#include "plugin/glue/cancel.h"
+#include "plugin/glue/error_keys.h"
+#include "plugin/glue/output.h"
+#include "plugin/multi_page/scan_processing.h"
+
+namespace plugin {
+
+using std::to_string;
+
+void ScanProcessing::threadPreview() {
+  const LoggedStep step("# threadPreview");
+  const auto fail = [this](const char* detail) {
+    enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
+    ErrorOutput(error_key::kNoMemory, detail);
+  };
+  try {
+    while (std::optional<BandEntry> band = nextBand()) showBand(std::move(*band));
+    enter(PipelineState::AllDone);
+  } catch (const BitmapFailure& cause) {
+    fail(cause.what());
+  } catch (const std::exception&) {
+    fail(nullptr);
+  }
+}
+
+// While the job runs this thread is the one that looks for the host's cancel, also when it is idle.
+std::optional<ScanProcessing::BandEntry> ScanProcessing::nextBand() {
+  while (!m_bandQueue.waitForPop(kCancelPollInterval)) {
+    if (Canceled()) enter(PipelineState::Cancelled);
+  }
+  return m_bandQueue.pop();
+}
+
+void ScanProcessing::showBand(BandEntry band) {
+  const int percent = band.block.percent;
+  const bool hasPreviews = !m_job.previewFolder.empty();
+  // Asked only once: a caller that comes while this block is shown finds the preview parked.
+  lua_State* const caller = callerWaitingForPreview();
+  const bool report = (m_progressSteps.isStep(percent) || !hasPreviews) && caller;
+
+  if (hasPreviews) {
+    CreatePreview(band.block);
+    if ((report || band.page) &&
+        !m_preview->write(caller ? previewPath(percent) : parkedPreviewPath(m_previewPage))) {
+      return enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
+    }
+  }
+  if (Canceled()) return enter(PipelineState::Cancelled);
+  // With long-edge binding every second preview is upside down, so no page gets one.
+  if (band.page && hasPreviews && !m_job.longEdgeDuplex) m_preview->attachTo(*band.page);
+  if (report) RunLuaCallBack(caller, progressText(percent).c_str());
+  if (band.page) finishPage({std::move(band.page), caller != nullptr});
+}
+
+void ScanProcessing::CreatePreview(const KFBlock& block) {
+  if (!m_preview) m_preview.emplace(m_job.page, previewSizeOf(m_job.page), Keeping::Lasting);
+  if (!m_preview->append(block)) throw std::bad_alloc();
+  if (m_job.page.onItsSide && block.completesPage() && !m_preview->turnUpright()) {
+    throw BitmapFailure("preview rotate 2");
+  }
+}
+
+void ScanProcessing::finishPage(FinishedPage page) {
+  m_preview.reset();
+  ++m_previewPage;
+  const std::lock_guard lock(m_imagesMutex);
+  m_images.push_back(std::move(page));
+  m_changed.notify_all();
+}
+
+// Such a caller stays until the page is finished, or until it has joined the preview thread.
+lua_State* ScanProcessing::callerWaitingForPreview() {
+  const std::lock_guard lock(m_imagesMutex);
+  const bool wantsThisPage = m_handover == Handover::AllAtOnce || m_nextHandout == m_previewPage;
+  return wantsThisPage ? m_callerWaiting : nullptr;
+}
+
+// How the files and reports of the preview thread's page name a step.
+std::string ScanProcessing::stepName(int percent) const {
+  if (m_handover == Handover::OneAtATime) return to_string(percent);
+  return to_string(m_previewPage) + "_" + to_string(percent);
+}
+
+std::string ScanProcessing::progressText(int percent) const {
+  return (m_handover == Handover::OneAtATime ? "GetNextImage:%" : "GetAllImages:%") +
+         stepName(percent);
+}
+
+std::string ScanProcessing::previewPath(int percent) const {
+  return m_job.previewFolder + "/prev_" + stepName(percent) + ".jpg";
+}
+
+// Where the preview of a page waits that nobody has asked for yet.
+std::string ScanProcessing::parkedPreviewPath(unsigned page) const {
+  return m_job.previewFolder + "/__prev_" + to_string(page) + "_" + to_string(kPageComplete) +
+         ".jpg";
+}
+
+QTRXStatus ScanProcessing::GetNextImage(lua_State* L, Bitmap& page) {
+  std::unique_lock lock(m_imagesMutex);
+  if (m_state != PipelineState::Cancelled) {
+    m_callerWaiting = L;
+    m_changed.wait(lock, [this] { return !m_images.empty() || m_state >= PipelineState::AllDone; });
+    m_callerWaiting = nullptr;
+  } else {
+    m_images.clear();
+  }
+  if (m_images.empty()) {
+    const QTRXStatus status = result();
+    lock.unlock();
+    Stop();
+    return status;
+  }
+
+  FinishedPage finished = std::move(m_images.front());
+  m_images.pop_front();
+  const unsigned number = m_nextHandout++;
+  m_changed.notify_all();
+  lock.unlock();
+
+  if (!finished.announced && !announce(L, number)) {
+    Stop();
+    return QTRXStatus::UNKNOWN_ERROR;
+  }
+  page = std::move(finished.bitmap);
+  return QTRXStatus::SUCCESS;
+}
+
+// Gives the caller what it would have had if it had been waiting when the page was finished.
+bool ScanProcessing::announce(lua_State* L, unsigned page) {
+  if (!m_job.previewFolder.empty()) {
+    const std::string path = previewPath(kPageComplete);
+    platform::removeFile(path);
+    if (const int error = platform::moveFile(parkedPreviewPath(page), path)) {
+      RunLuaCallBack(L, ("GetNextImage:Error " + to_string(error)).c_str());
+      return false;
+    }
+  }
+  RunLuaCallBack(L, progressText(kPageComplete).c_str());
+  return true;
+}
+
+}  // namespace plugin

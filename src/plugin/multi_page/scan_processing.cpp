@@ -1,0 +1,177 @@
+#include "plugin/multi_page/scan_processing.h"
+
+#include <utility>
+
+#include "plugin/glue/error_keys.h"
+#include "plugin/glue/output.h"
+
+namespace plugin {
+namespace {
+
+// A script may be slower than the scanner. Rather than fill the process with pages that it has not
+// fetched yet, the job pauses between two pages, where the session keeps it alive.
+constexpr uint64_t kUnfetchedBytesLimit = uint64_t{512} << 20;
+
+}  // namespace
+
+ScanProcessing::ScanProcessing(ScanJob job, Handover handover, std::optional<unsigned> pagesWanted)
+    : m_job(std::move(job)), m_handover(handover), m_pagesWanted(pagesWanted) {}
+
+QTRXStatus ScanProcessing::Start() {
+  const PageLayout& page = m_job.page;
+  if (const char* refusal = sizeRefusal(page)) {
+    ErrorOutput(refusal);
+    return QTRXStatus::UNKNOWN_ERROR;
+  }
+  PLUGIN_LOG(Debug, "m_imageWidth:%u, m_imageHeight:%u dwXFactor:%u dwYFactor:%u", page.size.width,
+             page.size.height, page.xFactor(), page.yFactor());
+
+  enter(PipelineState::Scanning);
+  m_blockThread = std::thread(&ScanProcessing::threadBlockProcessing, this);
+  m_previewThread = std::thread(&ScanProcessing::threadPreview, this);
+  return QTRXStatus::SUCCESS;
+}
+
+QTRXStatus ScanProcessing::ScanLoop(lua_State* L, std::vector<Bitmap>& pages) {
+  {
+    const std::lock_guard lock(m_imagesMutex);
+    m_callerWaiting = L;
+  }
+  enter(PipelineState::ScanDone, readPages());
+  joinThreads();
+
+  const QTRXStatus status = result();
+  if (status == QTRXStatus::SUCCESS || status == QTRXStatus::CANCEL) {
+    pages.reserve(m_images.size());
+    for (FinishedPage& page : m_images) pages.push_back(std::move(page.bitmap));
+  }
+  return status;
+}
+
+void ScanProcessing::StartScan() { m_scanThread = std::thread(&ScanProcessing::threadScan, this); }
+
+void ScanProcessing::Stop() {
+  enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
+  joinThreads();
+  m_job.callback.resume();
+  m_images.clear();
+}
+
+// Only ever moves on, and ends the queues and waits that the new state has no more use for.
+void ScanProcessing::enter(PipelineState state, QTRXStatus reason) {
+  const std::lock_guard lock(m_imagesMutex);
+  if (state <= m_state || m_state >= PipelineState::Failed) return;
+  const bool overtakesScanLoop =
+      m_state == PipelineState::Scanning && state > PipelineState::ScanDone;
+  if (overtakesScanLoop) m_job.callback.interrupt();
+  m_state = state;
+  if (reason != QTRXStatus::SUCCESS) m_result = reason;
+
+  if (state == PipelineState::ScanDone) m_blockQueue.close();
+  if (state > PipelineState::ScanDone) m_blockQueue.abort();
+  if (state == PipelineState::BlocksDone) m_bandQueue.close();
+  if (state > PipelineState::BlocksDone) m_bandQueue.abort();
+  m_changed.notify_all();
+}
+
+// Of a job that has ended, under the mutex or after the joins.
+QTRXStatus ScanProcessing::result() const {
+  return m_state == PipelineState::Cancelled ? QTRXStatus::CANCEL : m_result;
+}
+
+bool ScanProcessing::isScanning() {
+  const std::lock_guard lock(m_imagesMutex);
+  return m_state == PipelineState::Scanning;
+}
+
+// False when the job ends first.
+bool ScanProcessing::waitWhileScanning(auto condition) {
+  std::unique_lock lock(m_imagesMutex);
+  m_changed.wait(lock, [&] { return m_state != PipelineState::Scanning || condition(); });
+  return m_state == PipelineState::Scanning;
+}
+
+void ScanProcessing::joinThreads() {
+  for (std::thread* thread : {&m_scanThread, &m_blockThread, &m_previewThread}) {
+    if (thread->joinable()) thread->join();
+  }
+}
+
+void ScanProcessing::threadScan() {
+  const LoggedStep step("# threadScan");
+  QTRXStatus status = QTRXStatus::UNKNOWN_ERROR;
+  try {
+    status = readPages();
+  } catch (const std::exception&) {
+    ErrorOutput(error_key::kKfNoMemory);
+  }
+
+  if (!isScanning()) {
+    // Another thread has ended the job, and the status is only the echo of its interruption.
+    PLUGIN_LOG(Error, "status == abort");
+  } else if (status == QTRXStatus::CANCEL) {
+    PLUGIN_LOG(Error, "session->getImageBlock cancel");
+    enter(PipelineState::Cancelled);
+  } else {
+    if (status != QTRXStatus::SUCCESS) PLUGIN_LOG(Error, "session->getImageBlock FAIL");
+    enter(PipelineState::ScanDone, status);
+  }
+}
+
+QTRXStatus ScanProcessing::readPages() {
+  for (bool hasNext = true; hasNext && m_pagesBegun != m_pagesWanted;) {
+    QTRXStatus status = readPage();
+    if (status != QTRXStatus::SUCCESS) return status;
+    if (!waitForRoom()) return QTRXStatus::CANCEL;
+
+    const LoggedStep step(scanThreadText("-- queryNextPage"));
+    status = m_job.session.queryNextPage(hasNext);
+    if (status == QTRXStatus::NO_DOCUMENT) break;
+    if (status != QTRXStatus::SUCCESS) return status;
+  }
+  return QTRXStatus::SUCCESS;
+}
+
+QTRXStatus ScanProcessing::readPage() {
+  const LoggedStep pageStep(scanThreadText("- The page scanning"));
+  for (bool isFirst = true, isLast = false; !isLast; isFirst = false) {
+    const LoggedStep blockStep(scanThreadText("-- getImageBlock"));
+    QTRXImageBlock block;
+    const QTRXStatus status = readBlock(m_job.session, block);
+    if (status != QTRXStatus::SUCCESS) {
+      if (m_handover == Handover::OneAtATime)
+        PLUGIN_LOG(Error, "session->getImageBlock unsucceess");
+      return status;
+    }
+    if (isFirst) {
+      if (!waitAtPageGate()) return QTRXStatus::CANCEL;
+      ++m_pagesBegun;
+    }
+    isLast = block.isLastBlock();
+    if (!m_blockQueue.push(std::move(block))) return QTRXStatus::CANCEL;
+  }
+  return QTRXStatus::SUCCESS;
+}
+
+// A job that keeps all its pages starts one only when the one before is assembled.
+bool ScanProcessing::waitAtPageGate() {
+  return waitWhileScanning(
+      [this] { return m_handover == Handover::OneAtATime || m_pagesAssembled == m_pagesBegun; });
+}
+
+bool ScanProcessing::waitForRoom() {
+  const PageLayout& page = m_job.page;
+  const uint64_t pageBytes =
+      uint64_t{bytesPerLine(page.size.width, page.format)} * page.size.height;
+  return waitWhileScanning([&] {
+    return m_handover == Handover::AllAtOnce ||
+           (m_pagesBegun - m_nextHandout) * pageBytes < kUnfetchedBytesLimit;
+  });
+}
+
+// The scan loop logs its steps only when it has a thread of its own.
+const char* ScanProcessing::scanThreadText(const char* text) const {
+  return m_handover == Handover::OneAtATime ? text : nullptr;
+}
+
+}  // namespace plugin

@@ -1,0 +1,145 @@
+// All the pages of a job, for GetAllImages and for StartGetAllImages with GetNextImage.
+//
+//   scan loop           block-processing thread       preview thread
+//   reads the blocks -> decodes and enlarges them, -> draws, writes and attaches -> finished pages
+//   of page after page  assembles and turns pages     previews, reports progress
+//
+// A page has one owner at a time: it is assembled by the block-processing thread, goes to the
+// preview thread together with its last block, and joins the finished pages once its preview is
+// complete. So whatever ends a job, no unfinished page can reach the caller.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugin/page/kf_block.h"
+#include "plugin/page/preview_builder.h"
+#include "plugin/page/scan_job.h"
+#include "plugin/page/work_queue.h"
+
+struct lua_State;
+
+namespace plugin {
+
+//   Idle -> Scanning -> ScanDone -> BlocksDone -> AllDone
+//              '-----------'------------'------------'----> Failed or Cancelled, for good
+//
+// A failed read or a bad block only skips ahead: the threads behind it finish the pages before it,
+// and the failure is reported after those. Failed and Cancelled end all threads at once.
+enum class PipelineState { Idle, Scanning, ScanDone, BlocksDone, AllDone, Failed, Cancelled };
+
+// An object serves one job. Its public members are for the host's thread; those that start a thread
+// throw when they cannot.
+class ScanProcessing {
+ public:
+  enum class Handover {
+    AllAtOnce,   // Start, ScanLoop
+    OneAtATime,  // Start, StartScan, any number of GetNextImage
+  };
+
+  // Without `pagesWanted` the job takes all that the scanner has.
+  ScanProcessing(ScanJob job, Handover handover, std::optional<unsigned> pagesWanted);
+  ~ScanProcessing() { Stop(); }
+
+  // Starts the two workers. A page that breaks the size limits is UNKNOWN_ERROR, after its key.
+  QTRXStatus Start();
+
+  // Runs the job on this thread, with progress to the CallBack of `L`. After SUCCESS and CANCEL,
+  // `pages` has those that were finished.
+  QTRXStatus ScanLoop(lua_State* L, std::vector<Bitmap>& pages);
+
+  // Runs the job on a thread of its own.
+  void StartScan();
+
+  // Waits for the next page, and leaves its preview as "prev_100.jpg". Only meanwhile does progress
+  // go to the CallBack of `L`. Any answer without a page is the end of the job, which has stopped.
+  QTRXStatus GetNextImage(lua_State* L, Bitmap& page);
+
+  // Interrupts the session if the job still uses it, ends all threads and frees the pages.
+  void Stop();
+
+  // The sides that the scanner has begun to send. To be asked once the job has stopped.
+  unsigned pagesBegun() const { return m_pagesBegun; }
+
+ private:
+  struct BandEntry {
+    uint32_t getDataSize() const { return block.getDataSize(); }
+
+    KFBlock block;
+    Bitmap page;  // with the block that completes it
+  };
+
+  struct FinishedPage {
+    Bitmap bitmap;
+    bool announced = false;  // a caller was waiting, and has had the last preview and report
+  };
+
+  // The blocks of a page follow one another, up to the one that is marked as its last.
+  using PagedBlockQueue = WorkQueue<QTRXImageBlock>;
+  using PagedBandQueue = WorkQueue<BandEntry>;
+
+  // scan_processing.cpp: the states and the scan loop
+  void enter(PipelineState state, QTRXStatus reason = QTRXStatus::SUCCESS);
+  QTRXStatus result() const;
+  bool isScanning();
+  bool waitWhileScanning(auto condition);
+  void joinThreads();
+  void threadScan();
+  QTRXStatus readPages();
+  QTRXStatus readPage();
+  bool waitAtPageGate();
+  bool waitForRoom();
+  const char* scanThreadText(const char* text) const;
+
+  // block_processing.cpp
+  void threadBlockProcessing();
+  void assemblePage(unsigned number, QTRXImageBlock firstBlock);
+  void freePageGate();
+
+  // page_handover.cpp
+  void threadPreview();
+  std::optional<BandEntry> nextBand();
+  void showBand(BandEntry band);
+  void CreatePreview(const KFBlock& block);
+  void finishPage(FinishedPage page);
+  lua_State* callerWaitingForPreview();
+  std::string stepName(int percent) const;
+  std::string progressText(int percent) const;
+  std::string previewPath(int percent) const;
+  std::string parkedPreviewPath(unsigned page) const;
+  bool announce(lua_State* L, unsigned page);
+
+  const ScanJob m_job;
+  const Handover m_handover;
+  const std::optional<unsigned> m_pagesWanted;
+
+  PagedBlockQueue m_blockQueue{kScannedQueueBytes};
+  PagedBandQueue m_bandQueue{kWorkerQueueBytes};
+
+  std::mutex m_imagesMutex;  // guards this group
+  std::condition_variable m_changed;
+  PipelineState m_state = PipelineState::Idle;
+  QTRXStatus m_result = QTRXStatus::SUCCESS;  // of the earliest page that went wrong
+  std::deque<FinishedPage> m_images;
+  unsigned m_pagesAssembled = 0;
+  unsigned m_nextHandout = 0;
+  lua_State* m_callerWaiting = nullptr;  // of the call that is in ScanLoop or GetNextImage
+
+  unsigned m_pagesBegun = 0;  // the scan loop's
+
+  // The preview thread's.
+  unsigned m_previewPage = 0;
+  ProgressSteps m_progressSteps{m_job.page};
+  std::optional<PreviewBuilder> m_preview;
+
+  std::thread m_scanThread;
+  std::thread m_blockThread;
+  std::thread m_previewThread;
+};
+
+}  // namespace plugin

@@ -1,0 +1,42 @@
+#include "plugin/page/page_builder.h"
+
+#include <utility>
+
+#include "plugin/glue/output.h"
+
+namespace plugin {
+namespace {
+
+constexpr char kLockFailed[] = "images[pageNumber]->Lock FAIL";
+
+}  // namespace
+
+PageBuilder::PageBuilder(const PageLayout& layout)
+    : onItsSide_(layout.onItsSide),
+      page_(makeBitmap(layout.size, layout.format, int(layout.resolution), Keeping::Lasting)) {
+  if (!page_) throw BitmapFailure("new RasterSlab  FAIL");
+}
+
+void PageBuilder::append(const Lines& lines) {
+  const LoggedStep step("-- add the block to the result image");
+  linesWritten_ += copyLines(lines, *page_, linesWritten_, kLockFailed);
+}
+
+Bitmap PageBuilder::finish(bool upsideDown) {
+  fillWhite(*page_, linesWritten_, kLockFailed);
+  if (onItsSide_) {
+    const LoggedStep step("-- CreateRotated for needRotateImageOnHost");
+    if (!turn(page_, Turn::Quarter)) {
+      throw BitmapFailure("rsTransformations::CreateRotated needRotateImageOnHost FAIL");
+    }
+  }
+  if (upsideDown) {
+    const LoggedStep step("-- CreateRotated for IsDuplexLongEdgeSecondPage");
+    if (!turn(page_, Turn::Half)) {
+      throw BitmapFailure("rsTransformations::CreateRotated IsDuplexLongEdgeSecondPage FAIL");
+    }
+  }
+  return std::move(page_);
+}
+
+}  // namespace plugin

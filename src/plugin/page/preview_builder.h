@@ -1,0 +1,58 @@
+// The small colour picture that shows a page while it is being scanned.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/page/bitmap.h"
+#include "plugin/page/kf_block.h"
+#include "plugin/page/page_layout.h"
+
+namespace plugin {
+
+// Picks the blocks at which the host is shown the preview and told the progress: about one in every
+// ten points, and the last of each page.
+class ProgressSteps {
+ public:
+  explicit ProgressSteps(const PageLayout& page) : onItsSide_(page.onItsSide) {}
+
+  // To be asked once for each block, in order.
+  bool isStep(int percent);
+
+ private:
+  const bool onItsSide_;
+  int lastStep_ = -1;
+};
+
+// Draws the preview of one page, block by block. All members throw BitmapFailure.
+class PreviewBuilder {
+ public:
+  // A temporary preview only ever goes into files; a lasting one may be attached to its page.
+  PreviewBuilder(const PageLayout& page, Size size, Keeping keeping);
+
+  // False, and nothing is drawn, when the block cannot be scaled.
+  [[nodiscard]] bool append(const KFBlock& block);
+
+  // For the complete preview of a page on its side. False, and it stays so, when it cannot turn.
+  [[nodiscard]] bool turnUpright();
+
+  // What has been drawn so far, as a JPEG file. False when it cannot be written.
+  [[nodiscard]] bool write(const std::string& path) const;
+
+  // Gives the page a copy, filled with white to the preview's full height.
+  void attachTo(RasterSlab& page);
+
+ private:
+  uint32_t linesFor(Size block);
+  void pad(const char* step);
+  uint32_t grow(uint32_t lines, const char* step);
+
+  const PageLayout page_;
+  const Size size_;
+  const Keeping keeping_;
+  Bitmap preview_;
+  Bitmap strip_;
+  double carry_ = 0;  // the fractions of a line that earlier blocks have left over
+};
+
+}  // namespace plugin

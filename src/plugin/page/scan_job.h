@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "imaging/image_cms.h"
+#include "plugin/glue/kv_callback.h"
+#include "plugin/page/page_layout.h"
+#include "plugin/scan_kit.h"
+
+namespace plugin {
+
+// What either pipeline is given. What it refers to outlives the pipeline, and is the pipeline's
+// alone until that has stopped.
+struct ScanJob {
+  // Whether the job's page of this number, counted from 0, arrives upside down.
+  bool isUpsideDown(unsigned number) const {
+    return longEdgeDuplex && startsOnBackSide == (number % 2 == 0);
+  }
+
+  QTRXSession& session;  // open, with the first page in position
+  KvCallback& callback;  // the session's
+  PageLayout page;
+  imaging::ImageCMS* colorTransform = nullptr;  // null: colours stay as they are
+  bool longEdgeDuplex = false;
+  bool startsOnBackSide = false;
+  std::string previewFolder;  // UTF-8; empty: no previews
+};
+
+}  // namespace plugin

@@ -1,0 +1,163 @@
+#include "plugin/single_page/single_page_scan.h"
+
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "host/rs_transformations.h"
+#include "plugin/glue/cancel.h"
+#include "plugin/glue/error_keys.h"
+#include "plugin/glue/failures.h"
+#include "plugin/glue/progress.h"
+
+namespace plugin {
+
+Outcome SinglePageScan::ScanImage(const ScanJob& job, lua_State* L, const char* operation,
+                                  Size previewSize, Bitmap& page) {
+  if (!ReportProgressText(L, operation, 0)) return Outcome::Cancelled;
+
+  const uint32_t scannedHeight = job.page.size.height / job.page.yFactor();
+  if (scannedHeight == 0) return failWith(error_key::kBadArgument, "scan height = 0");
+  PLUGIN_LOG(Debug, "-- dwHeight:%u", scannedHeight);
+  if (const char* refusal = sizeRefusal(job.page)) return failWith(refusal);
+
+  return SinglePageScan(job, L, operation, previewSize).run(page);
+}
+
+SinglePageScan::SinglePageScan(const ScanJob& job, lua_State* L, const char* operation,
+                               Size previewSize)
+    : m_job(job),
+      m_luaState(L),
+      m_operationName(operation),
+      m_previewSize(previewSize),
+      m_cancelWatcher(job.callback, [this] { abortQueues(); }) {}
+
+SinglePageScan::~SinglePageScan() {
+  abortQueues();
+  joinWorkers();
+}
+
+Outcome SinglePageScan::run(Bitmap& page) {
+  m_blockThread = startWorker(&SinglePageScan::BlockProcessingThread);
+  m_imageThread = startWorker(&SinglePageScan::ImageProcessingThread);
+  m_previewThread = startWorker(&SinglePageScan::PreviewThread);
+
+  const std::optional<QTRXStatus> status = readBlocks();
+  m_scannedBlocks.close();
+  joinWorkers();
+  const bool cancelled = m_cancelWatcher.stop();
+
+  if (!status) return cancelled ? Outcome::Cancelled : failWith(error_key::kUnknown);
+  if (status != QTRXStatus::SUCCESS) return settle(*status);
+  if (m_blockFailed) return failWith(error_key::kNoMemory);
+  if (cancelled) return Outcome::Cancelled;
+  page = m_page->finish(m_job.isUpsideDown(0));
+  return Outcome::Done;
+}
+
+// None when the workers end before the page does.
+std::optional<QTRXStatus> SinglePageScan::readBlocks() {
+  for (bool isLast = false; !isLast;) {
+    QTRXImageBlock block;
+    const QTRXStatus status = readBlock(m_job.session, block);
+    if (status != QTRXStatus::SUCCESS) return status;
+    isLast = block.isLastBlock();
+    if (!m_scannedBlocks.push(std::move(block))) return std::nullopt;
+  }
+  return QTRXStatus::SUCCESS;
+}
+
+std::thread SinglePageScan::startWorker(void (SinglePageScan::*work)()) {
+  return std::thread([this, work] {
+    const auto fail = [this](const std::exception& cause) {
+      m_blockFailed = true;
+      abortQueues();
+      PLUGIN_LOG(Error, "%s", cause.what());
+    };
+    try {
+      (this->*work)();
+    } catch (const BadBlock& cause) {
+      fail(cause);
+    } catch (const std::exception& cause) {
+      fail(cause);
+      ErrorOutput(error_key::kNoMemory);
+    }
+  });
+}
+
+void SinglePageScan::joinWorkers() {
+  for (std::thread* worker : {&m_blockThread, &m_imageThread, &m_previewThread}) {
+    if (worker->joinable()) worker->join();
+  }
+}
+
+void SinglePageScan::abortQueues() {
+  m_scannedBlocks.abort();
+  m_convertedBlocks.abort();
+  m_processedBlocks.abort();
+}
+
+void SinglePageScan::BlockProcessingThread() {
+  BlockConverter converter(m_job.page);
+  while (std::optional<QTRXImageBlock> block = m_scannedBlocks.pop()) {
+    PLUGIN_LOG(Debug, "Block Processing");
+    if (!converter.pageIsComplete()) m_convertedBlocks.push(converter.convert(std::move(*block)));
+  }
+  m_convertedBlocks.close();
+}
+
+void SinglePageScan::ImageProcessingThread() {
+  Bitmap strip;
+  while (std::optional<KFBlock> block = m_convertedBlocks.pop()) {
+    PLUGIN_LOG(Debug, "Image Processing");
+    if (m_job.colorTransform) manageColors(*m_job.colorTransform, *block);
+    if (!m_page) m_page.emplace(m_job.page.withScannedWidth(block->image.getWidth()));
+    if (m_job.page.isEnlarged()) {
+      appendEnlarged(*block, strip);
+    } else {
+      m_page->append(block->lines());
+    }
+    m_processedBlocks.push(std::move(*block));
+  }
+  m_processedBlocks.close();
+}
+
+void SinglePageScan::appendEnlarged(const KFBlock& block, Bitmap& strip) {
+  constexpr char kStep[] = "rsTransformations::CreateResized  FAIL";
+  CopyScannedBlockToRS(block, m_job.page, strip);
+  if (!strip) throw BitmapFailure(kStep);
+
+  const Size size = {strip->Width() * m_job.page.xFactor(), strip->Height() * m_job.page.yFactor()};
+  const Bitmap enlarged(rsTransformations::CreateResized(
+      strip.get(), size.width, size.height, rsTransformations::rtLinear, true, nullptr, false));
+  if (!enlarged) throw BitmapFailure(kStep);
+  const LineLock lines(*enlarged, enlarged->Lock(0, size.height), kStep);
+  m_page->append({lines.data(), size, enlarged->BytesPerLine()});
+}
+
+void SinglePageScan::PreviewThread() {
+  ProgressSteps steps(m_job.page);
+  while (const std::optional<KFBlock> block = m_processedBlocks.pop()) {
+    PLUGIN_LOG(Debug, "Preview %d%%", block->percent);
+    const bool report = steps.isStep(block->percent);
+    // The host takes a report for the news of a file, so without the file there is none.
+    if (!m_job.previewFolder.empty() && !WritePreview(*block, report)) continue;
+    const bool goOn =
+        report ? ReportProgressText(m_luaState, m_operationName, block->percent) : !Canceled();
+    if (!goOn) m_cancelWatcher.cancel();
+  }
+}
+
+bool SinglePageScan::WritePreview(const KFBlock& block, bool report) {
+  if (!m_preview) {
+    const PageLayout page = m_job.page.withScannedWidth(block.image.getWidth());
+    m_preview.emplace(page, previewSizeOf(page, m_previewSize), Keeping::Temporary);
+  }
+  if (!m_preview->append(block)) return false;
+  if (!report) return true;
+  // A preview that cannot be turned is still better than none.
+  if (m_job.page.onItsSide) std::ignore = m_preview->turnUpright();
+  return m_preview->write(m_job.previewFolder + "/prev_" + std::to_string(block.percent) + ".jpg");
+}
+
+}  // namespace plugin

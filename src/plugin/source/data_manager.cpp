@@ -1,0 +1,116 @@
+#include "plugin/source/data_manager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "framework/init.h"
+#include "framework/log/logger.h"
+#include "plugin/glue/cancel.h"
+#include "plugin/glue/cancel_watcher.h"
+#include "plugin/glue/failures.h"
+#include "primitives/scope_exit.h"
+
+namespace plugin {
+namespace {
+
+// It lists features that it does not have, and lengths that are not its own.
+constexpr char kSpecialModel[] = "Kelvane QMF-410x Series";
+
+}  // namespace
+
+CKFDataMngr::CKFDataMngr(std::string applicationPath) {
+  std::replace(applicationPath.begin(), applicationPath.end(), '\\', '/');
+  KelvaneFramework::Logger::Configure((applicationPath + "/Debug.cfg").c_str());
+  m_frameworkStarted = KelvaneFramework::SInit::instance().acquire();
+}
+
+CKFDataMngr::~CKFDataMngr() {
+  CloseSource();
+  m_deviceOpener.joinAll();
+  if (m_frameworkStarted) KelvaneFramework::SInit::instance().release();
+}
+
+Outcome CKFDataMngr::OpenSource(const std::string& productName,
+                                std::unique_ptr<const DeviceOpener::DeviceInfo> device) {
+  ResetCanceled();
+  CloseSource();
+  m_productName = productName;
+  m_cmsAvailable = imaging::ImageCMS::GetProfilePath(productName);
+  m_settings.parameters.cmsIntent =
+      m_cmsAvailable ? QTRXCmsIntent::_RELATIVE : QTRXCmsIntent::DISABLED;
+  m_settings.parameters.timeoutProtocol = true;
+
+  Outcome outcome = m_deviceOpener.open(std::move(device), m_device);
+  if (outcome != Outcome::Done) return outcome;
+
+  primitives::ScopeExit closeAgain([this] { CloseSource(); });
+  m_callback.clear();
+  const QTRXSessionOptions options = {.specialModel = isSpecialModel(), .readAgain = true};
+  m_session = std::make_unique<QTRXSession>(*m_device, &m_callback, &m_hostStart, &options);
+  outcome =
+      settle(watchingForCancel([this] { return m_session->getCapabilities(&m_capabilities); }));
+  if (outcome == Outcome::Done) closeAgain.dismiss();
+  return outcome;
+}
+
+void CKFDataMngr::CloseSource() noexcept {
+  CloseTransfer();
+  m_settings.clearLogin();
+  if (m_session) closeSession();
+  m_session = nullptr;
+  m_device = nullptr;
+}
+
+void CKFDataMngr::refreshCapabilities() {
+  if (!m_scanProcessing) m_session->getCapabilities(&m_capabilities);
+}
+
+bool CKFDataMngr::isSpecialModel() const { return m_productName == kSpecialModel; }
+
+bool CKFDataMngr::IsPaperInADF() {
+  if (m_scanProcessing || !m_session->isOpened()) return m_capabilities.paperInAdf;
+  if (!m_nextPageQueried) {
+    NextPageAnswer answer;
+    const auto query = [&] { return m_session->queryNextPage(answer.hasNext); };
+    // A cancel is better left to the next transfer, which can report it, unless the wait is long.
+    const bool mayWaitForPanel =
+        m_settings.parameters.startFromScanner || m_settings.parameters.anotherPage;
+    answer.status = mayWaitForPanel ? watchingForCancel(query) : query();
+    if (answer.status != QTRXStatus::SUCCESS && answer.status != QTRXStatus::NO_DOCUMENT) {
+      ErrorOutput(StatusToErrorKey(answer.status));
+    }
+    m_nextPageQueried = answer;
+  }
+  return m_nextPageQueried->status == QTRXStatus::SUCCESS && m_nextPageQueried->hasNext;
+}
+
+bool CKFDataMngr::ResetSession() {
+  releasePipeline();
+  if (!m_session->isOpened() || closeSession() != QTRXStatus::SUCCESS) return false;
+  if (openSession() == QTRXStatus::SUCCESS) return true;
+  closeSession();
+  return false;
+}
+
+// A cancel that comes too late to interrupt the operation still makes it CANCEL.
+QTRXStatus CKFDataMngr::watchingForCancel(const std::function<QTRXStatus()>& operation) {
+  CancelWatcher watcher(m_callback);
+  const QTRXStatus status = operation();
+  return watcher.stop() && status == QTRXStatus::SUCCESS ? QTRXStatus::CANCEL : status;
+}
+
+QTRXStatus CKFDataMngr::openSession() {
+  m_nextPageQueried.reset();
+  m_settings.backSide = false;
+  return watchingForCancel(
+      [this] { return m_session->open(m_settings.parameters, &m_actualParameters); });
+}
+
+// The device may be gone, so nothing is tried twice from here on.
+QTRXStatus CKFDataMngr::closeSession() {
+  m_nextPageQueried.reset();
+  m_device->setErrorRetryCount(0);
+  return m_session->close();
+}
+
+}  // namespace plugin

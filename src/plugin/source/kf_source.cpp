@@ -1,0 +1,95 @@
+#include "plugin/source/kf_source.h"
+
+#include <iostream>
+
+#include "plugin/glue/error_keys.h"
+#include "plugin/source/scanner_record.h"
+#include "primitives/scope_exit.h"
+
+namespace plugin {
+namespace {
+
+constexpr auto kLongestWaitForTurn = std::chrono::milliseconds(60100);
+constexpr double kSpecialModelLength = 14.04;  // inches
+
+}  // namespace
+
+Outcome KFSource::OpenSource(const std::string& keyPath) {
+  const std::optional<ScannerConnection> scanner = readConnection(keyPath);
+  if (!scanner) {
+    std::cerr << error_key::kKfRegistryError << std::endl;
+    return Outcome::Failed;
+  }
+
+  const primitives::ScopeExit endUnusedTurn([this] {
+    if (!opened_) endTurn();
+  });
+  if (!takeTurn(scanner->mutexName())) return Outcome::Failed;
+  const Outcome outcome = manager_.OpenSource(scanner->productName, scanner->describe());
+  opened_ = outcome == Outcome::Done;
+  return outcome;
+}
+
+void KFSource::CloseSource() noexcept {
+  opened_ = transferBusy_ = false;
+  manager_.CloseSource();
+  endTurn();
+}
+
+// Where there can be no mutex, it is everybody's turn. After an owner that died, the scanner may
+// still be in its job, so this attempt fails and the next one has the turn.
+bool KFSource::takeTurn(const std::string& mutexName) {
+  using Lock = platform::NamedMutex::Outcome;
+  std::unique_ptr<platform::NamedMutex> mutex = platform::NamedMutex::open(mutexName);
+  if (!mutex) return true;
+  const Lock lock = mutex->lock(kLongestWaitForTurn);
+  if (lock != Lock::NotOwned) mutex_ = std::move(mutex);
+  return lock == Lock::Owned;
+}
+
+void KFSource::endTurn() noexcept {
+  if (mutex_) mutex_->unlock();
+  mutex_ = nullptr;
+}
+
+void KFSource::InitTransfer(std::optional<unsigned> pageCount) {
+  manager_.InitTransfer(pageCount);
+  transferBusy_ = true;
+}
+
+void KFSource::CloseTransfer() {
+  manager_.CloseTransfer();
+  transferBusy_ = false;
+}
+
+SizeInInches KFSource::GetMaxSizeOfFlat() const {
+  const QTRXCapabilities& scanner = manager_.capabilities();
+  return {inchesOf(scanner.fbMaxWidth), lengthOrSpecial(scanner.fbMaxLength)};
+}
+
+SizeInInches KFSource::GetMaxSizeOfFeeder() const {
+  const QTRXCapabilities& scanner = manager_.capabilities();
+  return {inchesOf(scanner.adfMaxWidth), inchesOf(scanner.adfMaxLength)};
+}
+
+SizeInInches KFSource::Rectangle() {
+  manager_.refreshCapabilities();
+  const QTRXCapabilities& scanner = manager_.capabilities();
+  const bool fromFeeder = manager_.settings().parameters.docSource == QTRXDocSource::ADF;
+  return {inchesOf(scanner.adfMaxWidth),
+          lengthOrSpecial(fromFeeder ? scanner.adfMaxLength : scanner.fbMaxLength)};
+}
+
+double KFSource::lengthOrSpecial(QTRXInches length) const {
+  return manager_.isSpecialModel() ? kSpecialModelLength : inchesOf(length);
+}
+
+bool KFSource::IsOppositeSelection() const {
+  return (manager_.capabilities().docSources & QTRXCapabilities::kUprightFlatbed) != 0;
+}
+
+bool KFSource::SetCMS(std::string_view intent) {
+  return manager_.settings().SetCMS(manager_.hasColorProfile() ? intent : "DISABLED");
+}
+
+}  // namespace plugin
