@@ -1,0 +1,219 @@
+#include "host/engine.h"
+#include "plugin/scan_test.h"
+
+namespace test {
+namespace {
+
+using simulator::State;
+using simulator::Status;
+using testing::AnyOf;
+using testing::Contains;
+namespace fault = simulator::fault;
+
+struct Endings : EachWay {
+  // Acquire has only one page to go wrong in. The others have one behind them by then.
+  const unsigned badPage = way == Way::Acquire ? 1 : 2;
+
+  // The host gets a whole new stack, after it has opened the source again.
+  void expectNextScanToWork(ScanRig& rig) {
+    rig.run("hook = nil dsm:CloseSource()");
+    rig.scanner.clearFaults();
+    rig.open(kFeeder);
+    rig.scanner.loadFeeder(2);
+    rig.releasePages();
+    const size_t first = rig.scanner.pages().size();
+    rig.scan(way, "out");
+    expectServedPages(rig, way == Way::Acquire ? 1 : 2, first);
+  }
+
+  // GetAllImages has nothing to show for a job that failed.
+  size_t pagesBeforeFailure() const { return way == Way::GetAllImages ? 0 : badPage - 1; }
+};
+INSTANTIATE_TEST_SUITE_P(Of, Endings, testing::ValuesIn(kWays), wayName);
+
+TEST_P(Endings, AFailedReadKeepsThePagesBeforeIt) {
+  const std::pair<simulator::Fault, const char*> cases[] = {
+      {State::Jam, "Error:##err_kf_document_jam##"},
+      {fault::Cut{}, "Error:##err_kf_unknown_error##"},
+      {fault::Stall{}, "Error:##err_kf_timeout##"},
+  };
+  for (const auto& [trouble, key] : cases) {
+    ScanRig rig(settings);
+    rig.scanner.whileStalled([this] { clock.advance(std::chrono::seconds(1)); });
+    rig.scanner.inject(trouble, {.opcode = Opcode::Read, .page = badPage, .block = 4});
+    rig.open(kFeeder);
+    EXPECT_EQ(rig.scan(way, "out"), "nil, -1");
+    EXPECT_THAT(rig.takeErrors(), ElementsAre(key));
+    expectServedPages(rig, pagesBeforeFailure());
+    expectNextScanToWork(rig);
+  }
+}
+
+TEST_P(Endings, ABlockThatCannotBeDecodedKeepsThePagesBeforeIt) {
+  ScanRig rig(settings);
+  // A line narrower than the page's others.
+  rig.scanner.inject(fault::Edit{[](simulator::Bytes& reply) { --reply[11]; }},
+                     {.opcode = Opcode::Read, .page = badPage, .block = 2});
+  rig.open(kFeeder);
+  EXPECT_EQ(rig.scan(way, "out"), "nil, -1");
+  EXPECT_THAT(rig.takeErrors(),
+              ElementsAre(AnyOf("Error:##err_unknown##", "Error:##err_no_memory##",
+                                "Error:##err_kf_unknown_error##")));
+  expectServedPages(rig, pagesBeforeFailure());
+  expectNextScanToWork(rig);
+}
+
+TEST_P(Endings, AnEmptyFeederClosesTheSession) {
+  settings.paper.sheets = 0;
+  ScanRig rig(settings);
+  rig.open(kFeeder);
+  EXPECT_EQ(rig.scan(way), way == Way::GetNextImage ? "false" : "nil, -1");
+  EXPECT_THAT(rig.takeErrors(), ElementsAre("Error:##err_kf_no_document##"));
+  EXPECT_FALSE(rig.scanner.reserved());
+}
+
+TEST_P(Endings, ACancelInTheMiddleOfAPageDropsOnlyThatPage) {
+  for (const bool byHost : {true, false}) {
+    SCOPED_TRACE(byHost ? "by the host" : "by the scanner");
+    ScanRig rig(settings);
+    const simulator::When inPage = {.opcode = Opcode::Read, .page = badPage, .block = 4};
+    rig.open(kFeeder);
+    if (byHost) {
+      // The scanner is busy from the fourth block on, and the cancel comes with the third.
+      rig.scanner.inject(Status::Busy, {inPage.command, inPage.opcode, inPage.page, inPage.block,
+                                        simulator::When::kAlways});
+      rig.scanner.onCommand([](const simulator::Command& command) {
+        if (command.fault) host::signalCancel();
+      });
+    } else {
+      rig.scanner.inject(Status::Cancel, inPage);
+    }
+    const std::string result = rig.scan(way, "out");
+    EXPECT_THAT(rig.takeErrors(), IsEmpty());
+
+    // A job's cancel may overtake the page before, unless it is the scanner's and nobody has gone.
+    const bool mayLosePage = way == Way::GetNextImage || (way == Way::GetAllImages && byHost);
+    const size_t kept = mayLosePage && rig.pages().empty() ? 0 : badPage - 1;
+    expectServedPages(rig, kept);
+    EXPECT_EQ(result, way == Way::GetAllImages && kept > 0 ? "0" : "nil, 1");
+    expectNextScanToWork(rig);
+  }
+}
+
+TEST_P(Endings, ACancelEndsTheWaitForThePanel) {
+  ScanRig rig(settings);
+  rig.open(std::string(kFeeder) + "dsm:StartFromScanner(true)");
+  rig.scanner.onCommand([](const simulator::Command& command) {
+    if (command.opcode == Opcode::CheckStartEvent) host::signalCancel();
+  });
+  EXPECT_EQ(rig.scan(way), way == Way::GetNextImage ? "false" : "nil, 1");
+  EXPECT_THAT(rig.takeCallBacks(), Contains(testing::EndsWith(":FALSE")));
+  EXPECT_FALSE(rig.scanner.reserved());
+}
+
+TEST_P(Endings, CallBackCannotPullTheScannerAway) {
+  ScanRig rig(settings);
+  rig.open(kFeeder);
+  rig.run(R"(function hook(text)
+    if text:find('100$') then
+      answers = {dsm:ColorMode(), dsm:CloseSource(), dsm:CloseDSM(), dsm:IsPaperInADF()}
+    elseif text == 'InitTransfer:OK' then
+      dsm:GetImage()
+    end
+  end)");
+  rig.scan(way, "out");
+  expectServedPages(rig, way == Way::Acquire ? 1 : 3);
+  EXPECT_EQ(rig.run("return answers"), "{'TWPT_RGB', false}");
+  EXPECT_THAT(rig.takeCallBacks(), Contains("CloseDSM:FAIL - Not allowed in CallBack."));
+}
+
+TEST_F(ScanTest, ACancelledPageLeavesNothingBehindForTheNext) {
+  ScanRig rig(settings);
+  rig.open(std::string(kFeeder) + "dsm:InitTransfer()");
+  rig.run("function hook(text) if text == 'GetImage:%25' then hook = nil host.cancel() end end");
+  EXPECT_EQ(rig.call("GetImage(out)"), "nil, 1");
+  EXPECT_EQ(rig.call("GetImage(out)"), "page, 0");
+  expectServedPages(rig, 1, 1);
+}
+
+TEST_F(ScanTest, ACancelledJobKeepsItsFinishedPagesAndCostsTheSessionsNextCommand) {
+  ScanRig rig(settings);
+  rig.open(std::string(kFeeder) + "dsm:InitTransfer()");
+  rig.run("function hook(text) if text == 'GetAllImages:%1_25' then host.cancel() end end");
+  EXPECT_EQ(rig.call("GetAllImages(out)"), "{page}, 0");
+  expectServedPages(rig, 1);
+
+  EXPECT_EQ(rig.call("GetImage()"), "nil, 1");
+  EXPECT_FALSE(rig.scanner.reserved());
+  rig.scanner.loadFeeder(1);
+  EXPECT_EQ(rig.call("GetImage()"), "page, 0");
+}
+
+TEST_F(ScanTest, AnotherColorModeOnAnOpenSessionFailsThePageUntilTheSessionIsReset) {
+  ScanRig rig(settings);
+  rig.open(std::string(kFeeder) +
+           "dsm:SetColorMode('TWPT_GRAY') dsm:InitTransfer() dsm:GetImage()");
+  EXPECT_EQ(rig.run("dsm:SetColorMode('TWPT_RGB') return dsm:GetImage()"), "nil, -1");
+  EXPECT_EQ(rig.run("return dsm:ResetSession(), dsm:GetImage()"), "true, page, 0");
+  expectServedPages(rig, 1, 2);
+}
+
+// A job whose scan thread has read its one page, and waits for somebody to press Start again.
+struct WaitingJob : ScanTest {
+  WaitingJob() {
+    rig.scanner.pressStart();
+    rig.open("dsm:SetResolution(100) dsm:StartFromScanner() dsm:InitTransfer()");
+    // The coroutine that starts the job is gone before its first page.
+    rig.run("coroutine.wrap(dsm.StartGetAllImages)(dsm, out) collectgarbage()");
+    EXPECT_EQ(rig.call("GetNextImage()"), "page, 0");
+    EXPECT_TRUE(rig.scanner.waitForCommand(Opcode::CheckStartEvent, 2));
+  }
+
+  ScanRig rig{settings};
+};
+
+TEST_F(WaitingJob, HasTheSessionToItself) {
+  const size_t inquiries = countOf(rig, Opcode::Inquiry);
+  EXPECT_EQ(rig.run("return dsm:Rectangle(), dsm:IsPaperInADF()"), "{0, 0, 1.6, 2}, true");
+  EXPECT_EQ(countOf(rig, Opcode::Inquiry), inquiries);
+  EXPECT_EQ(rig.call("GetImage()"), "nil, -1");
+  EXPECT_EQ(rig.call("GetAllImages()"), "nil, -1");
+  EXPECT_EQ(rig.call("StartGetAllImages()"), "false");
+  EXPECT_EQ(rig.takeErrors(), Texts(3, "Error:##err_kf_busy##"));
+
+  rig.scanner.pressStart();
+  EXPECT_EQ(rig.call("GetNextImage()"), "page, 0");
+  expectServedPages(rig, 2);
+}
+
+TEST_F(WaitingJob, EndsAtACancel) {
+  host::signalCancel();
+  EXPECT_EQ(rig.call("GetNextImage()"), "nil, 1");
+  EXPECT_EQ(rig.call("GetNextImage()"), "nil, -1");
+  EXPECT_THAT(rig.takeErrors(), IsEmpty());
+}
+
+TEST_F(WaitingJob, EndsWithItsTransferAndLeavesTheSessionUsable) {
+  EXPECT_EQ(rig.call("CloseTransfer()"), "true");
+  EXPECT_LT(clock.elapsed(), std::chrono::seconds(UINT16_MAX));
+  rig.scanner.pressStart();
+  EXPECT_EQ(rig.run("dsm:InitTransfer() return dsm:GetImage()"), "page, 0");
+  expectServedPages(rig, 2);
+}
+
+TEST_F(ScanTest, ClosingDuringAJobStopsItFirst) {
+  settings.paper.sheets = 10000;
+  for (const char* closing : {"CloseSource()", "CloseDSM()", "ResetSession()"}) {
+    SCOPED_TRACE(closing);
+    ScanRig rig(settings);
+    rig.open(std::string(kFeeder) + "dsm:InitTransfer() dsm:StartGetAllImages(out)");
+    EXPECT_EQ(rig.call("GetNextImage()"), "page, 0");
+    EXPECT_NE(rig.call(closing), "false");
+    EXPECT_EQ(countOf(rig, Opcode::Release), 1u);
+    EXPECT_EQ(rig.call("GetNextImage()"), "nil, -1");
+    EXPECT_THAT(rig.takeErrors(), IsEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,232 @@
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "platform/named_mutex.h"
+#include "plugin/scan_test.h"
+
+namespace test {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct LuaTable : ScanTest {
+  // A call, what it returns, and its status after the colon.
+  struct Exchange {
+    std::string call, result, status;
+  };
+
+  void expectExchanges(std::initializer_list<Exchange> exchanges) {
+    for (const auto& [call, result, status] : exchanges) {
+      EXPECT_EQ(rig.call(call), result) << call;
+      EXPECT_THAT(rig.takeCallBacks(), ElementsAre(call.substr(0, call.find('(')) + ":" + status));
+    }
+  }
+
+  ScanRig rig{settings};
+};
+
+TEST_F(LuaTable, HandlesShareAHiddenMetatableWithTheTable) {
+  EXPECT_THAT(rig.run("return tostring(kf.OpenDSM())"), StartsWith("'TWAIN DSM: 0x"));
+  EXPECT_EQ(
+      rig.run("local m = getmetatable(dsm) return m == getmetatable(kf), m.__index, next(kf)"),
+      "true, nil, nil");
+  EXPECT_EQ(rig.run("OpenDSM() collectgarbage() return #dsm:GetSources()"), "1");
+}
+
+TEST_F(LuaTable, BadArgumentsRaiseErrorsWithoutAStatus) {
+  rig.open();
+  const std::pair<const char*, const char*> cases[] = {
+      {"kf:GetSources()", "userdata expected, got table"},
+      {"kf.GetSources(io.stdout)", "#1 to 'GetSources' (kf expected, got userdata)"},
+      {"dsm:Acquire(out, 100)", "number expected, got string"},
+      {"dsm:SetRectangle{0, 0, 'wide', 1}", "bad argument #1 to 'SetRectangle'"},
+  };
+  for (const auto& [script, message] : cases) EXPECT_THAT(rig.run(script), HasSubstr(message));
+  EXPECT_THAT(rig.takeCallBacks(), IsEmpty());
+}
+
+TEST_F(LuaTable, EveryFunctionRefusesTheWrongStateInItsOwnWords) {
+  const char* const plain = "The DSM needs to be opened first.";
+  const char* const twain = "The TWAIN data source manager needs to be opened first.";
+  const char* const manager = "The data source manager needs to be opened first.";
+  const struct {
+    std::string withoutDsm, result;
+    Texts names;
+  } groups[] = {
+      {"Not initialized DSM", "false", {"CloseSource"}},
+      {plain,
+       "",
+       {"GetColorModes", "GetUnits", "GetResolutions", "GetMaxSizeOfFlat", "GetMaxSizeOfFeeder",
+        "GetPaperSources", "GetDefaultUIResolution", "ColorMode", "Unit", "Resolution", "Rectangle",
+        "PaperSource"}},
+      {plain,
+       "false",
+       {"SetColorMode", "SetUnit", "SetResolution", "SetRectangle", "SetPaperSource"}},
+      {twain,
+       "",
+       {"IsPaperInADF", "IsOppositeSelection", "ResetSession", "CanStartFromScanner",
+        "CanSupportAnotherPage"}},
+      {twain, "nil, -1", {"Acquire", "GetImage", "GetAllImages", "GetNextImage"}},
+      {twain, "false", {"StartGetAllImages"}},
+      {manager, "false", {"InitTransfer"}},
+      {manager,
+       "",
+       {"CloseTransfer", "SetAutoStartingForFirstPage", "SetCMS", "StartFromScanner",
+        "SupportAnotherPage"}},
+      {"The KF data source manager needs to be opened first.",
+       "",
+       {"IsAuthSupported", "GetAccountingModes"}},
+  };
+  for (const bool dsmIsOpen : {true, false}) {
+    for (const auto& [withoutDsm, result, names] : groups) {
+      const std::string status = "FAIL - " + (dsmIsOpen ? "Source not opened." : withoutDsm);
+      for (const std::string& name : names) expectExchanges({{name + "()", result, status}});
+    }
+    expectExchanges({{"CloseDSM()", "", "OK"}});
+  }
+  expectExchanges({
+      {"GetSources()", "", "FAIL - Not initialized DSM"},
+      {"OpenSource(1)", "false", "FAIL - Not initialized DSM"},
+      {"SetLoginPassword()", "", "FAIL - The KF data source manager needs to be opened first."},
+  });
+}
+
+TEST_F(LuaTable, ListsOpensAndDescribesTheScanner) {
+  expectExchanges({
+      {"GetSources()", "{{1, 'Office scanner', 'Kelvane'}}", "OK"},
+      {"OpenSource('first')", "false", "FAIL - argument is not a TWAIN source's ID"},
+      {"OpenSource(-1)", "false", "FAIL - argument is not a TWAIN source's ID"},
+      {"OpenSource(2^40)", "true", "OK"},
+      {"OpenSource()", "true", "FALSE - Source already opened."},
+      {"GetColorModes()", "{'TWPT_BW', 'TWPT_GRAY', 'TWPT_RGB'}", "OK"},
+      {"GetUnits()", "{'TWUN_INCHES'}", "OK"},
+      {"GetResolutions()", "{75, 100, 150, 200, 300, 600, 1200, 2400, 4800}", "OK"},
+      {"GetPaperSources()", "{'Flat', 'ADF', 'Duplex (ShortEdge)', 'Duplex (LongEdge)'}", "OK"},
+      {"GetDefaultUIResolution()", "300", "OK"},
+      {"IsPaperInADF()", "true", "OK"},
+      {"IsOppositeSelection()", "false", "OK"},
+      {"CanStartFromScanner()", "true", "OK"},
+      {"CanSupportAnotherPage()", "false", "OK"},
+      {"IsAuthSupported()", "false", "OK"},
+      {"GetAccountingModes()", "{}", "OK"},
+      {"ResetSession()", "false", "FAIL"},
+      {"CloseSource()", "true", "OK"},
+      {"SetAppKey({})", "false", "FAIL"},
+      {"SetAppKey(('x'):rep(300))", "true", "OK"},
+      {"GetSources()", "{}", "OK"},
+      {"OpenSource(1)", "false", "FAIL"},
+  });
+  EXPECT_THAT(rig.takeErrors(), ElementsAre("##err_kf_registry_error##"));
+}
+
+TEST_F(LuaTable, KeepsSettingsAndRefusesNumbersThatWouldWrap) {
+  rig.open();
+  const std::string badResolution = "FAIL - Unsupported value of ICAP_UNITS";
+  expectExchanges({
+      {"SetColorMode('TWPT_GRAY')", "true", "OK"},
+      {"SetColorMode('TWPT_CMYK')", "true", "OK"},
+      {"SetColorMode()", "false", "FAIL"},
+      {"ColorMode()", "'TWPT_GRAY'", "OK"},
+      {"SetUnit('TWUN_PIXELS')", "true", "OK"},
+      {"Unit()", "'TWUN_INCHES'", "OK"},
+      {"Resolution()", "300", "OK"},
+      {"SetResolution(150.9)", "true", "OK"},
+      {"SetResolution(-5)", "false", badResolution},
+      {"SetResolution(0/0)", "false", badResolution},
+      {"SetResolution(2^32 + 300)", "false", badResolution},
+      {"Resolution()", "150", "OK"},
+      {"SetRectangle({0, 0, 1, 1, 'more'})", "true", "OK"},
+      {"SetRectangle({0, 0, 1})", "false", "FAIL"},
+      {"SetRectangle(1)", "false", "FAIL"},
+      {"Rectangle()", "{0, 0, 1.6, 2}", "OK"},
+      {"SetPaperSource('Tray')", "true", "OK"},
+      {"SetPaperSource(true)", "false", "FAIL - wrong agument type"},
+      {"PaperSource()", "'Flat'", "OK"},
+      {"SetCMS('anything')", "true", "OK"},
+      {"SetLoginPassword('USER', 'alice', 'secret')", "",
+       "FAIL - The AccountingMode not present. Mast be: SetLoginPassword(strAccountingMode, "
+       "strPermisionType, strLogin, strPassword)"},
+  });
+}
+
+TEST_F(LuaTable, TransfersHaveTheirOrder) {
+  rig.open();
+  const std::string notInited = "FAIL - Transfer must be inited first.";
+  const std::string inited = "FAIL - Transfer is previusly inited.";
+  expectExchanges({
+      {"GetImage()", "nil, -1", notInited},
+      {"GetAllImages()", "nil, -1", notInited},
+      {"StartGetAllImages()", "false", notInited},
+      {"GetNextImage()", "nil, -1", notInited},
+      {"CloseTransfer()", "false", notInited},
+      {"InitTransfer()", "true", "OK"},
+      {"InitTransfer()", "false", inited},
+      {"Acquire()", "nil, -1", inited},
+      {"GetNextImage()", "nil, -1", "FAIL"},
+      {"CloseTransfer()", "true", "OK"},
+  });
+}
+
+TEST_F(ScanTest, SizesAreTheScannersExceptForTheSpecialModel) {
+  settings.model = {.flatbedLength = 14028, .feederLength = 16800};
+  const char* const sizes =
+      "local flat = dsm:Rectangle() dsm:SetPaperSource('ADF') "
+      "return dsm:GetMaxSizeOfFlat(), dsm:GetMaxSizeOfFeeder(), flat[4], dsm:Rectangle()[4]";
+  for (const auto& [product, expected] :
+       {std::pair{"Any", "{8.5, 11.69}, {8.5, 14}, 11.69, 14"},
+        {"Kelvane QMF-410x Series", "{8.5, 14.04}, {8.5, 14}, 14.04, 14.04"}}) {
+    ScanRig rig(settings, product);
+    rig.open();
+    EXPECT_EQ(rig.run(sizes), expected);
+  }
+
+  settings.model.flatbedLength = 18000;
+  ScanRig rig(settings, "Kelvane QMF-410x Series");
+  rig.open("dsm:SetColorMode('TWPT_BW') dsm:SetResolution(75)");
+  ASSERT_EQ(rig.scan(Way::Acquire), "0");
+  EXPECT_EQ(rig.pages()[0]->Height(), 1080u);
+}
+
+TEST_F(LuaTable, TheScannerIsOnesOwnFromOpenSourceToCloseSource) {
+  const auto mutex = platform::NamedMutex::open("RVQ" + rig.scanner.address() + "00");
+  const auto lockAtOnce = [&] { return mutex->lock({}) == platform::NamedMutex::Outcome::Owned; };
+
+  rig.open();
+  EXPECT_FALSE(std::async(std::launch::async, lockAtOnce).get());
+  rig.call("CloseSource()");
+
+  std::promise<bool> locked;
+  std::atomic<bool> over = false;
+  std::thread rival([&] {
+    locked.set_value(lockAtOnce());
+    for (; !over; std::this_thread::yield()) clock.advance(std::chrono::milliseconds(10));
+    mutex->unlock();
+  });
+  EXPECT_TRUE(locked.get_future().get());
+  const platform::Duration start = clock.elapsed();
+  EXPECT_EQ(rig.call("OpenSource(1)"), "false");
+  EXPECT_GE(clock.elapsed() - start, std::chrono::milliseconds(60100));
+  over = true;
+  rival.join();
+
+  EXPECT_EQ(rig.call("OpenSource(1)"), "true");
+  EXPECT_THAT(rig.takeErrors(), IsEmpty());
+}
+
+TEST_F(LuaTable, AnOwnerOfTheScannerThatHasDiedCostsOneAttempt) {
+  const auto mutex = platform::NamedMutex::open("RVQ" + rig.scanner.address() + "00");
+  const auto dieAsOwner = [&] { std::thread([&] { std::ignore = mutex->lock({}); }).join(); };
+  dieAsOwner();
+  EXPECT_EQ(rig.run("return dsm:OpenSource(1), dsm:OpenSource(1), dsm:CloseSource()"),
+            "false, true, true");
+
+  // Our own handle has to learn of a death too, or it would count as locked for ever.
+  dieAsOwner();
+  std::ignore = mutex->lock({});
+  mutex->unlock();
+}
+
+}  // namespace
+}  // namespace test
