@@ -1,0 +1,66 @@
+// The client's connections are a tree of counted objects: the circuit list, under it the circuits,
+// and under each circuit its shares. A child holds one use of its parent.
+#pragma once
+
+#include <vector>
+
+#include "smb/port/error.h"
+
+namespace smb {
+
+// Says on whose behalf an operation runs. Only its address matters: by that a circuit's I/O thread
+// tells its own requests from a caller's.
+struct Context {};
+
+struct ConnectionObject {
+  enum class Level { CircuitList, Circuit, Share };
+
+  Level level = Level::CircuitList;
+  bool gone = false;  // its last use was dropped, and it is being taken down
+  int useCount = 0;
+  int lockDepth = 0;
+  ConnectionObject* parent = nullptr;
+  std::vector<ConnectionObject*> children;  // the newest first
+
+  // Both may sleep.
+  Error (*goneHook)(ConnectionObject&, const Context&) = nullptr;
+  void (*freeHook)(ConnectionObject&) = nullptr;
+};
+
+// Leaves the object locked, with one use.
+void smb_co_init(ConnectionObject& object, ConnectionObject::Level level);
+
+void adopt(ConnectionObject& parent, ConnectionObject& child);
+
+// The lock only keeps the object from being taken down, and any thread may enter it: its holders
+// sleep, and a thread that blocked on it would do so with the global lock held. Busy when the
+// object is gone.
+Error smb_conn_lock(ConnectionObject& object);
+void smb_co_unlock(ConnectionObject& object);
+
+void smb_conn_hold(ConnectionObject& object);
+
+// Dropping the last use takes the object down and frees it, which sleeps.
+void smb_co_rele(ConnectionObject& object, const Context& context);
+
+// Unlocks, and drops a use.
+void smb_co_put(ConnectionObject& object, const Context& context);
+
+// Holds one more use of an object, if there is one, for a scope.
+class [[nodiscard]] Use {
+ public:
+  Use(ConnectionObject* object, const Context& context) : object_(object), context_(context) {
+    if (object_) smb_conn_hold(*object_);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  ~Use() {
+    if (object_) smb_co_rele(*object_, context_);
+  }
+
+ private:
+  ConnectionObject* const object_;
+  const Context& context_;
+};
+
+}  // namespace smb

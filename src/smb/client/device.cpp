@@ -1,0 +1,134 @@
+#include "smb/client/device.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "smb/client/connections.h"
+#include "smb/client/device_commands.h"
+#include "smb/port/debug_print.h"
+
+namespace smb {
+namespace {
+
+constexpr int kMajor = 100;
+constexpr DeviceNumber kMinorMask = 0xFFFFFF;
+constexpr size_t kMinorCount = 1024;
+constexpr DeviceNumber kCloneMinor = 0;
+constexpr auto kUnloadPause = std::chrono::milliseconds(250);
+
+constexpr cdevsw kOperations = {smb_device_open, smb_device_close, smb_device_control};
+
+struct Driver {
+  // A command that sleeps shares its record, which so survives a close.
+  std::array<std::shared_ptr<Device>, kMinorCount> minors;
+  bool unloading = false;
+};
+
+// Null while the device is not loaded.
+constinit Driver* driver = nullptr;
+
+// Keeps opens, closes, the load and the unload apart even while they sleep.
+class [[nodiscard]] DeviceLock {
+  static lck_mtx& deviceMutex() {
+    static LastingMutex lock;
+    return lock.mutex;
+  }
+
+  const Locked device_{deviceMutex()};
+  const Locked global_{globalLock()};
+};
+
+Error findOpen(DeviceNumber number, std::shared_ptr<Device>& device) {
+  const DeviceNumber minor = number & kMinorMask;
+  if (driver && minor < kMinorCount) device = driver->minors[minor];
+  if (!device) return Error::NoSuchAddress;
+  return device->open ? Error::None : Error::BadDescriptor;
+}
+
+Error createMinor() {
+  const auto slot = std::ranges::find(driver->minors, std::shared_ptr<Device>());
+  if (slot == driver->minors.end()) {
+    debugPrint("smb: %d minor devices!", kMinorCount);
+    return Error::NoDevice;
+  }
+  *slot = std::make_shared<Device>();
+  return Error::Busy;
+}
+
+Error load() {
+  const DeviceLock lock;
+  if (driver) return Error::Busy;
+  auto loaded = std::make_unique<Driver>();
+  loaded->minors[kCloneMinor] = std::make_shared<Device>();
+  smb_sm_start();
+  driver = loaded.release();
+  return Error::None;
+}
+
+bool tryToUnload() {
+  const DeviceLock lock;
+  if (!driver) return true;
+  driver->unloading = true;
+  if (failed(smb_sm_done())) return false;
+  delete std::exchange(driver, nullptr);
+  return true;
+}
+
+}  // namespace
+
+Error smb_device_open(DeviceNumber number) {
+  const DeviceLock lock;
+  const DeviceNumber minor = number & kMinorMask;
+  if (!driver || driver->unloading || minor >= kMinorCount) return Error::NoDevice;
+  Device* device = driver->minors[minor].get();
+  if (!device || minor == kCloneMinor) return orOutOfMemory(createMinor);
+  return std::exchange(device->open, true) ? Error::Busy : Error::None;
+}
+
+Error smb_device_close(DeviceNumber number) {
+  const DeviceLock lock;
+  std::shared_ptr<Device> device;
+  if (const Error error = findOpen(number, device); failed(error)) return error;
+  device->open = false;
+  driver->minors[number & kMinorMask].reset();
+  closeSession(*device, Context{});
+  return Error::None;
+}
+
+Error smb_device_control(DeviceNumber number, Control command, void* argument) {
+  const Locked lock(globalLock());
+  std::shared_ptr<Device> device;
+  if (const Error error = findOpen(number, device); failed(error)) return error;
+  return orOutOfMemory([&] { return runCommand(*device, command, argument); });
+}
+
+Error markShareInUse(DeviceNumber number, bool inUse) {
+  const Locked lock(globalLock());
+  std::shared_ptr<Device> device;
+  if (const Error error = findOpen(number, device); failed(error)) return error;
+  if (!device->share) return Error::NotConnected;
+  device->share->inUse = inUse;
+  return Error::None;
+}
+
+Error cdevsw_lookup(const cdevsw** operations, int* major) {
+  const Locked lock(globalLock());
+  if (!driver) return Error::NoDevice;
+  if (operations) *operations = &kOperations;
+  if (major) *major = kMajor;
+  return Error::None;
+}
+
+Error smb_device_load(ModuleEvent event) {
+  if (event == ModuleEvent::Load) return orOutOfMemory(load);
+  // The closes that it waits for need the device mutex.
+  while (!tryToUnload()) {
+    const Locked lock(globalLock());
+    smbp_usleep(kUnloadPause);
+  }
+  return Error::None;
+}
+
+}  // namespace smb

@@ -1,0 +1,23 @@
+// The control commands that move data between a caller's record and the server.
+#pragma once
+
+#include "smb/client/circuit.h"
+#include "smb/port/uio.h"
+
+namespace smb {
+
+// Hands the caller one use of the circuit that it reports on.
+Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circuit*& circuit,
+                           ConnectOptions& options);
+
+// NotPermitted for the commands that the client keeps to itself, BadReply when the reply does not
+// fit.
+Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context& context);
+
+// MessageTooLong when the reply does not fit. With TooMuchData the caller still gets what has come.
+Error smb_devreq_t2(Share& share, TransactionRecord& record, const Context& context);
+
+Error transferFileData(Share& share, TransferRecord& record, Direction direction,
+                       const Context& context);
+
+}  // namespace smb

@@ -1,0 +1,63 @@
+// Each circuit has one I/O thread, which alone talks to the transport. Other threads post events to
+// it or queue requests (request_queue.h), and sleep until it has dealt with them.
+#pragma once
+
+#include <list>
+
+#include "smb/client/connection_object.h"
+#include "smb/port/kernel.h"
+
+namespace smb {
+
+struct Circuit;
+struct smb_rq;
+
+//   NotConnected -> Connecting -> Negotiating -> Negotiated <-> SettingUp -> Active
+//                       ^                                                      |
+//                       +--------------------- reconnect ----------------------+
+//
+// A connection that fails and is not restored ends in Dead. A disconnect leads from any state back
+// to NotConnected.
+enum class IoState { NotConnected, Connecting, Negotiating, Negotiated, SettingUp, Active, Dead };
+
+enum class IoEvent { Negotiate, SessionSetup, MarkDead, Disconnect };
+
+// The thread sleeps on the record's address.
+struct IoThread {
+  struct PostedEvent;
+
+  Circuit& circuit;
+  KernelThread* thread = nullptr;
+  Context context;
+
+  IoState state = IoState::NotConnected;
+  bool hasWork = false;  // it does not sleep while this is set
+  bool shutdown = false;
+  bool reconnecting = false;
+  bool slowReconnect = false;  // from then until a share is next answered
+
+  std::list<PostedEvent*> events;
+  std::list<smb_rq*> requests;  // in sending order; woken when one leaves
+
+  Instant lastSend;
+  Instant lastReceive;
+  Instant reconnectStart;
+};
+
+// OutOfMemory when the thread cannot be started.
+Error smb_iod_create(IoThread& io);
+
+// Returns when the thread has ended.
+void smb_iod_stop(IoThread& io);
+
+// Waits until the thread has acted on the event, which it does not during a reconnect.
+Error smb_iod_post_event(IoThread& io, IoEvent event);
+
+// Makes the thread look at its queues and its connection.
+void smb_iod_transport_upcall(IoThread& io);
+
+// Only the thread itself calls these two.
+Error smb_iod_ssnsetup(IoThread& io);
+void smb_iod_mark_dead(IoThread& io);
+
+}  // namespace smb

@@ -1,0 +1,261 @@
+#include "smb/client/netbios_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "primitives/byte_reader.h"
+#include "smb/port/build_chain.h"
+#include "smb/port/debug_print.h"
+
+namespace smb {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kSocketTimeout = 5s;
+constexpr auto kConnectStep = 2s;
+constexpr auto kRaceStep = 1s;
+constexpr auto kStallLimit = 15s;
+constexpr int kTimeoutPerConnectTime = 4;
+
+constexpr uint16_t kSessionPort = 139;
+constexpr int kMaxRetargets = 5;
+constexpr size_t kRetargetSize = 6;
+constexpr size_t kSmallestBuffer = 1024;
+constexpr size_t kPieceSize = 8192;
+
+// A packet's header is its type, 7 bits that must be zero, and 17 bits of length.
+constexpr size_t kHeaderSize = 4;
+constexpr unsigned kTypeShift = 24;
+constexpr uint32_t kZeroBits = 0x00FE0000;
+constexpr uint32_t kMaxLength = 0x0001FFFF;
+
+enum class Type : uint8_t {
+  Message = 0x00,
+  Request = 0x81,
+  Positive = 0x82,
+  Negative = 0x83,
+  Retarget = 0x84,
+  KeepAlive = 0x85,
+};
+
+struct SessionPacket {
+  Type type = Type::Message;
+  size_t length = 0;
+  Packet body;
+};
+
+Error sendPacket(NetbiosSession& session, Type type, Packet body) {
+  const size_t length = mbuf_packet_length(body.get());
+  if (length > kMaxLength) return Error::TooLarge;
+  primitives::storeBig<uint32_t>(mbuf_make_room_before(body, kHeaderSize).data(),
+                                 uint32_t(type) << kTypeShift | uint32_t(length));
+  return smbp_sock_sendmbuf(*session.socket, std::move(body));
+}
+
+Error closedByServer(const char* function) {
+  debugPrint("%s: Server closed their side of the connection.", function);
+  return Error::BrokenPipe;
+}
+
+// Never waits. What has come of a header stays in the session for the next call.
+Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) {
+  if (!smbp_sock_isconnected(session.socket.get())) return Error::BrokenPipe;
+  while (session.headerFill < kHeaderSize) {
+    size_t received = 0;
+    const auto missing = std::span(session.header).subspan(session.headerFill);
+    const Error error = smbp_sock_receive(*session.socket, missing, Wait::No, received);
+    if (failed(error)) return error;
+    if (received == 0) return closedByServer(__func__);
+    session.headerFill += received;
+  }
+  session.headerFill = 0;
+
+  const auto header = primitives::loadBig<uint32_t>(session.header.data());
+  packet = {Type(header >> kTypeShift), header & kMaxLength};
+  if (header & kZeroBits) {
+    debugPrint("!ERROR! %s: bad nb header received 0x%x (MBZ flag set)", __func__, header);
+    return Error::BrokenPipe;
+  }
+  if (packet.type != Type::Message &&
+      (packet.type < Type::Request || packet.type > Type::KeepAlive)) {
+    debugPrint("!ERROR! %s: bad nb header received 0x%x (bogus type)", __func__, header);
+    return Error::BrokenPipe;
+  }
+  return Error::None;
+}
+
+Error receivePiece(SocketRecord& socket, size_t size, Packet& body) {
+  const Instant start = smbp_uptime();
+  while (size > 0) {
+    if (smb_time_passed(start, kStallLimit)) {
+      debugPrint("!ERROR! %s: Breaking connection, sock_receivembuf blocked for %d", "nbssn_recv",
+                 smbp_uptime() - start);
+      return Error::BrokenPipe;
+    }
+    Packet part;
+    const Error error = smbp_sock_receivembuf(socket, size, Wait::ForAll, part);
+    if (error == Error::WouldBlock) continue;
+    if (failed(error)) return error;
+    if (part->data.empty()) return closedByServer("nbssn_recv");
+    size -= part->data.size();
+    mbuf_append_chain(body, std::move(part));
+  }
+  return Error::None;
+}
+
+// The next packet that is not a keep-alive.
+Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) {
+  do {
+    if (const Error error = nbssn_recvhdr(session, packet); failed(error)) return error;
+    for (size_t done = 0; done < packet.length; done += kPieceSize) {
+      const size_t size = std::min(kPieceSize, packet.length - done);
+      if (const Error error = receivePiece(*session.socket, size, packet.body); failed(error)) {
+        // Whatever came next would be read as a header.
+        return smb_nbst_fatal(&session, error) ? error : Error::BrokenPipe;
+      }
+    }
+  } while (packet.type == Type::KeepAlive);
+  return Error::None;
+}
+
+Error setBufferSize(SocketRecord& socket, SocketOption option, size_t& size) {
+  Error error = smbp_sock_setsockopt(socket, option, int(size));
+  while (failed(error) && size / 2 > kSmallestBuffer)
+    error = smbp_sock_setsockopt(socket, option, int(size /= 2));
+  return error;
+}
+
+Error openSocket(NetbiosSession& session) {
+  if (const Error error = smbp_sock_socket(session.upcall, session.socket); failed(error))
+    return error;
+  SocketRecord& socket = *session.socket;
+  smbp_sock_setsockopt(socket, SocketOption::ReceiveTimeout, kSocketTimeout.count());
+  smbp_sock_setsockopt(socket, SocketOption::SendTimeout, kSocketTimeout.count());
+  Error error = setBufferSize(socket, SocketOption::SendBuffer, session.sendBufferSize);
+  if (!failed(error))
+    error = setBufferSize(socket, SocketOption::ReceiveBuffer, session.receiveBufferSize);
+  if (!failed(error)) error = smbp_sock_setsockopt(socket, SocketOption::KeepAlive, true);
+  if (!failed(error)) error = smbp_sock_setsockopt(socket, SocketOption::NoDelay, true);
+  return error;
+}
+
+Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry139) {
+  Error error = openSocket(session);
+  if (!failed(error)) error = smbp_sock_connect(*session.socket, peer);
+  if (error == Error::InProgress) error = smbp_sock_connectwait(*session.socket, kConnectStep);
+
+  Socket rival;
+  while (error == Error::InProgress) {
+    if (const Error verdict = session.shouldGiveUp(); failed(verdict)) return verdict;
+    if (rival && !failed(smbp_sock_connectwait(*rival, kRaceStep))) return Error::ConnectionRefused;
+    if (std::exchange(alsoTry139, false) && !failed(smbp_sock_socket({}, rival))) {
+      peer.port = kSessionPort;
+      smbp_sock_connect(*rival, peer);
+    }
+    error = smbp_sock_connectwait(*session.socket, rival ? kRaceStep : kConnectStep);
+  }
+  return error;
+}
+
+Error exchangeSessionRequest(NetbiosSession& session, const Bytes& calledName,
+                             SessionPacket& response) {
+  const Bytes& callingName = session.local->name;
+  if (calledName.front() == 0 || callingName.front() == 0) return Error::InvalidArgument;
+  mb_chain request;
+  mb_begin(request);
+  mb_put_mem(request, calledName);
+  mb_put_mem(request, callingName);
+  if (const Error error = sendPacket(session, Type::Request, mb_take_chain(request)); failed(error))
+    return error;
+
+  const Instant deadline = smbp_uptime() + session.timeout + kSocketTimeout;
+  while (true) {
+    const Error error = nbssn_recv(session, response);
+    if (error != Error::WouldBlock) return error;
+    if (smbp_uptime() >= deadline) return Error::TimedOut;
+    smbp_msleep(session.channel, deadline - smbp_uptime());
+  }
+}
+
+SocketAddress retargetAddress(const SessionPacket& response) {
+  const Bytes body = flatten(response.body.get());
+  primitives::ByteReader fields(body);
+  SocketAddress address;
+  primitives::storeBig<uint32_t>(address.host.data(), fields.u32());
+  address.port = fields.u16();
+  return address;
+}
+
+Error requestSession(NetbiosSession& session, const Bytes& calledName, bool alsoTry139) {
+  for (int retargets = 0;; ++retargets) {
+    SessionPacket response;
+    if (const Error error = exchangeSessionRequest(session, calledName, response); failed(error))
+      return error;
+    if (response.type == Type::Positive) return Error::None;
+    if (response.type != Type::Retarget || response.length != kRetargetSize ||
+        retargets == kMaxRetargets)
+      return Error::ConnectionAborted;
+
+    smb_nbst_disconnect(session);
+    if (const Error error = nb_tcp_connect(session, retargetAddress(response), alsoTry139);
+        failed(error))
+      return error;
+  }
+}
+
+}  // namespace
+
+Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139) {
+  if (!session.local) return Error::InvalidArgument;
+  if (session.socket) return Error::AlreadyConnected;
+
+  const Instant start = smbp_uptime();
+  Error error = nb_tcp_connect(session, server.socket, alsoTry139);
+  if (!failed(error)) {
+    session.timeout = std::max(session.timeout, kTimeoutPerConnectTime * (smbp_uptime() - start));
+    if (server.socket.port == kSessionPort)
+      error = requestSession(session, server.name, alsoTry139);
+  }
+  session.established = !failed(error);
+  if (failed(error)) smb_nbst_disconnect(session);
+  return error;
+}
+
+void smb_nbst_disconnect(NetbiosSession& session) {
+  session.established = false;
+  session.headerFill = 0;
+  if (const Socket socket = std::move(session.socket)) smbp_sock_shutdown(*socket);
+}
+
+Error smb_nbst_send(NetbiosSession& session, Packet message) {
+  if (!session.established) return Error::NotConnected;
+  return sendPacket(session, Type::Message, std::move(message));
+}
+
+Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
+  if (!session.socket) return Error::NotConnected;
+  while (true) {
+    SessionPacket packet;
+    if (const Error error = nbssn_recv(session, packet); failed(error)) return error;
+    if (packet.type != Type::Message) {
+      debugPrint("!ERROR! %s: non-session packet %x", "nbssn_recv", packet.type);
+    } else if (packet.length == 0) {
+      debugPrint("!ERROR! %s: empty session packet", "nbssn_recv");
+    } else {
+      message = std::move(packet.body);
+      return Error::None;
+    }
+  }
+}
+
+bool smb_nbst_fatal(const NetbiosSession* session, Error error) {
+  constexpr Error kFatal[] = {Error::BrokenPipe,      Error::AddressNotAvailable,
+                              Error::NetworkReset,    Error::ConnectionAborted,
+                              Error::ConnectionReset, Error::NotConnected,
+                              Error::ShutDown};
+  return !session || !smbp_sock_isconnected(session->socket.get()) ||
+         std::ranges::count(kFatal, error) != 0;
+}
+
+}  // namespace smb

@@ -1,0 +1,54 @@
+// The transport: the NetBIOS session service over TCP (RFC 1001 and 1002). On any port but 139 it
+// only frames the messages. One thread uses a session, except that any may ask smb_nbst_fatal.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "smb/client/netbios_address.h"
+#include "smb/port/socket.h"
+
+namespace smb {
+
+constexpr size_t kSocketBufferSize = 131072;
+
+struct NetbiosSession {
+  // Called when data has come. It must wake `channel`.
+  std::function<void()> upcall;
+  Channel channel = nullptr;
+
+  // Asked between the steps of a slow connect, which an error ends.
+  std::function<Error()> shouldGiveUp;
+
+  std::optional<NetbiosAddress> local;  // needed to connect
+
+  // A connect lowers the sizes to what the system grants, and raises the time-out on a slow route.
+  size_t sendBufferSize = kSocketBufferSize;
+  size_t receiveBufferSize = kSocketBufferSize;
+  Duration timeout = std::chrono::seconds(15);
+
+  Socket socket;
+  bool established = false;
+  std::array<uint8_t, 4> header;  // of the packet that is coming in
+  size_t headerFill = 0;
+};
+
+// With `alsoTry139`, a slow connect races one to port 139, and fails with ConnectionRefused when
+// that wins: the caller then starts again on that port. A session request that is refused gives
+// ConnectionAborted, and one that is not answered TimedOut.
+Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139);
+void smb_nbst_disconnect(NetbiosSession& session);
+
+Error smb_nbst_send(NetbiosSession& session, Packet message);
+
+// WouldBlock when no message has begun to arrive; the upcall follows when one has. The rest of a
+// message is waited for, and BrokenPipe is the answer when it stalls.
+Error smb_nbst_recv(NetbiosSession& session, Packet& message);
+
+// Whether the connection is lost, given the result of the last operation. It is, without a session.
+bool smb_nbst_fatal(const NetbiosSession* session, Error error);
+
+}  // namespace smb

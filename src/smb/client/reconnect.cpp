@@ -1,0 +1,138 @@
+#include "smb/client/reconnect.h"
+
+#include <algorithm>
+#include <list>
+
+#include "primitives/scope_exit.h"
+#include "smb/client/connections.h"
+#include "smb/client/session_commands.h"
+#include "smb/client/share_commands.h"
+#include "smb/port/debug_print.h"
+
+namespace smb {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPause = 1s;
+constexpr auto kSlowAfter = 5s;
+constexpr int kMostPauses = 5;
+constexpr int kLogonTries = 5;
+
+struct Outcome {
+  Error error = Error::None;
+  bool tryAgain = false;
+};
+
+bool isBusy(const ConnectionObject* share) {
+  return !share->gone && static_cast<const Share*>(share)->inUse;
+}
+
+// Requests that are queued meanwhile wake the thread, and must not hurry it.
+void pause(IoThread& io) {
+  const Instant end = smbp_uptime() + kPause;
+  while (smbp_uptime() < end) smbp_msleep(&io, end - smbp_uptime());
+}
+
+Outcome connect(IoThread& io, int& pauses) {
+  Circuit& circuit = io.circuit;
+  Error error = smb_iod_should_give_up(circuit);
+  if (!failed(error)) error = smb_nbst_connect(*circuit.transport, circuit.serverAddress, false);
+  if (!failed(error) || error == Error::Interrupted) return {error};
+
+  for (int i = 0; i < pauses; ++i) {
+    pause(io);
+    if (const Error verdict = smb_iod_should_give_up(circuit); failed(verdict)) return {verdict};
+  }
+  pauses = std::min(pauses + 1, kMostPauses);
+  debugPrint("!ERROR! %s: Retrying connection to %s error = %d\n", "smb_iod_reconnect",
+             circuit.serverName, error);
+  return {error, true};
+}
+
+Outcome negotiate(IoThread& io) {
+  smb_circuit_prepare_reconnect(io.circuit);
+  io.state = IoState::Negotiating;
+  const Error error = smb_smb_negotiate(io.circuit);
+  if (!failed(error)) io.state = IoState::Negotiated;
+  return {error, error == Error::NotConnected || error == Error::TimedOut};
+}
+
+// A server that has only just come back may not be ready to check a password.
+Outcome logOn(IoThread& io) {
+  Error error = smb_iod_ssnsetup(io);
+  if (error != Error::WouldBlock) return {error};
+  for (int tries = 1; tries < kLogonTries && error == Error::WouldBlock; ++tries) {
+    pause(io);
+    error = smb_iod_ssnsetup(io);
+  }
+  return failed(error) ? Outcome{Error::Authentication, true} : Outcome{};
+}
+
+Error restoreSession(IoThread& io) {
+  io.reconnectStart = smbp_uptime();
+  for (int pauses = 1;;) {
+    io.state = IoState::Connecting;
+    smb_nbst_disconnect(*io.circuit.transport);
+    Outcome outcome = connect(io, pauses);
+    if (!failed(outcome.error)) outcome = negotiate(io);
+    if (!failed(outcome.error)) outcome = logOn(io);
+    if (!outcome.tryAgain || smbp_uptime() >= io.reconnectStart + io.circuit.reconnectTimeout)
+      return outcome.error;
+  }
+}
+
+Error restoreShares(IoThread& io) {
+  // Callers come and go while a tree connect sleeps.
+  std::vector<Share*> wanted;
+  std::list<Use> uses;
+  for (ConnectionObject* child : io.circuit.children) {
+    auto* share = static_cast<Share*>(child);
+    share->treeId = kNoId;
+    if (!isBusy(share)) continue;
+    wanted.push_back(share);
+    uses.emplace_back(share, io.context);
+  }
+
+  Error result = Error::NotConnected;
+  for (Share* share : wanted) {
+    if (const Error error = smb_smb_treeconnect(*share, io.context); failed(error)) {
+      debugPrint("!ERROR! %s: Reconnection failed to share %s on server %s error = %d\n",
+                 "smb_iod_reconnect", share->name, io.circuit.serverName, error);
+    } else {
+      debugPrint("!ERROR! %s: Reconnected share %s with server %s\n", "smb_iod_reconnect",
+                 share->name, io.circuit.serverName);
+      result = Error::None;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+void smb_iod_reconnect(IoThread& io) {
+  const primitives::ScopeExit resume([&] {
+    io.reconnecting = false;
+    io.hasWork = true;
+  });
+  if (failed(smb_sm_check_circuit(io.circuit)))
+    return debugPrint("!ERROR! %s: The vc is going aways while we are in reconnect?\n", __func__);
+  const primitives::ScopeExit release([&] { smb_vc_reconnect_rel(io.circuit); });
+  if (failed(restoreSession(io)) || failed(restoreShares(io))) smb_iod_mark_dead(io);
+}
+
+Error smb_iod_should_give_up(Circuit& circuit) {
+  IoThread& io = circuit.io;
+  if (!io.reconnecting) {
+    const bool interrupted = circuit.connectOptions && circuit.connectOptions->interrupted;
+    return interrupted ? Error::Interrupted : Error::None;
+  }
+  if (smb_time_passed(io.reconnectStart, kSlowAfter)) io.slowReconnect = true;
+  return smb_circuit_busy_shares(circuit) == 0 ? Error::Interrupted : Error::None;
+}
+
+size_t smb_circuit_busy_shares(const Circuit& circuit) {
+  return size_t(std::ranges::count_if(circuit.children, isBusy));
+}
+
+}  // namespace smb

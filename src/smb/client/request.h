@@ -1,0 +1,101 @@
+// One SMB command: the message that goes out, and the reply that comes back.
+//
+//   smb_rq rq;
+//   smb_rq_setup(rq, share, command, context);
+//   smb_rq_wbegin(rq);  ...words into rq.message...  smb_rq_wend(rq);
+//   smb_rq_bbegin(rq);  ...bytes into rq.message...  smb_rq_bend(rq);
+//   smb_rq_run(rq);     ...rq.reply stands at its word count...
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "smb/client/circuit.h"
+#include "smb/client/status.h"
+#include "smb/port/build_chain.h"
+#include "smb/port/parse_chain.h"
+
+namespace smb {
+
+struct ReplyHeader {
+  uint32_t status = 0;
+  DosError dosError;  // only when the status is in that form
+  uint16_t flags2 = 0;
+  uint16_t treeId = 0;
+  uint16_t userId = 0;
+  bool moreData = false;
+};
+
+struct smb_rq;
+void smb_rq_release(smb_rq& rq);
+
+struct smb_rq {
+  enum class State { NotSent, Sent, Completed, HeldForReconnect };
+
+  smb_rq() = default;
+  smb_rq(const smb_rq&) = delete;
+  smb_rq& operator=(const smb_rq&) = delete;
+  ~smb_rq() { smb_rq_release(*this); }
+
+  Circuit* circuit = nullptr;
+  Share* share = nullptr;
+  const Context* context = nullptr;
+  Command command{};  // that its replies carry: a transaction's secondaries do not change it
+  uint16_t mid = 0;
+  bool takesSeveralReplies = false;
+
+  // Makes the request asynchronous: it is called in place of a wake-up when the request completes.
+  std::function<void()> callback;
+
+  mb_chain message;
+  std::span<uint8_t> header;      // in the message
+  std::span<uint8_t> countField;  // of the block that is being built
+  size_t blockStart = 0;
+
+  md_chain reply;
+  ReplyHeader replyHeader;
+  uint32_t replySequence = 0;  // for its signature
+
+  // The I/O thread's bookkeeping. The request's address is woken when any of it changes.
+  State state = State::NotSent;
+  Error error = Error::None;  // why no further reply will come
+  unsigned repliesReceived = 0;
+  unsigned repliesSeen = 0;
+  unsigned resendCount = 0;
+  Instant timeSent;
+  bool beingSent = false;
+  bool caughtByReconnect = false;
+
+  // Sent by the I/O thread itself, which then cannot sleep until another thread has the reply.
+  bool isInternal() const { return context == &circuit->io.context; }
+};
+
+// Takes a multiplex id and writes the header. `target` is a circuit or a share; the caller keeps it
+// and the context alive for as long as the request.
+void smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context);
+
+// Starts the message anew, and drops the replies that have come.
+void smb_rq_begin(smb_rq& rq, Command command);
+
+void smb_rq_wbegin(smb_rq& rq);
+void smb_rq_wend(smb_rq& rq);
+void smb_rq_bbegin(smb_rq& rq);
+void smb_rq_bend(smb_rq& rq);
+
+// An empty block of either kind.
+void putNoWords(smb_rq& rq);
+void putNoBytes(smb_rq& rq);
+
+// Sends the request and reads the reply. How long that may take is the I/O thread's decision.
+Error smb_rq_run(smb_rq& rq);
+
+// Waits for the next reply, reads its header and checks its signature. The result is the server's
+// verdict, TooMuchData for one that says that there is more.
+Error smb_rq_readreply(smb_rq& rq);
+
+// Runs the request, and answers BadReply unless its reply has that many words, at which it stands.
+Error runExpecting(smb_rq& rq, uint8_t wordCount);
+
+}  // namespace smb

@@ -1,0 +1,35 @@
+// The requests of a circuit on their way through its I/O thread: queueing, sending, matching
+// replies, time-outs, and holding them back while the connection is restored.
+#pragma once
+
+#include "smb/client/request.h"
+
+namespace smb {
+
+// Waits while the server has all the requests that it takes. An internal request needs no such
+// slot, and is sent at once. WouldBlock when too many requests are asynchronous.
+Error smb_iod_rq_enqueue(smb_rq& rq);
+
+// Sends the rebuilt message of a queued request, and returns when it has left or there is news.
+void sendAgain(smb_rq& rq);
+
+// Whether smb_iod_waitrq would return at once.
+bool hasNews(const smb_rq& rq);
+
+// Waits for the next reply. Replies that have come are delivered before the reason why no more
+// will. The request leaves the queue unless it takes several.
+Error smb_iod_waitrq(smb_rq& rq);
+
+// Does nothing to a request that is not queued.
+void smb_iod_dequeue_rq(smb_rq& rq);
+
+// These end every request that still waits for a reply: with NotConnected, and with Cancelled.
+void smb_iod_fail_requests(IoThread& io);
+void smb_iod_cancel_all(IoThread& io);
+
+// Only the I/O thread calls these two. When the connection breaks they begin a reconnect, or,
+// without a session to restore, mark the thread dead.
+void smb_iod_sendall(IoThread& io);
+void smb_iod_recvall(IoThread& io);
+
+}  // namespace smb

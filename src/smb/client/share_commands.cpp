@@ -1,0 +1,102 @@
+#include "smb/client/share_commands.h"
+
+#include "primitives/scope_exit.h"
+#include "smb/client/password_hashes.h"
+#include "smb/client/request_queue.h"
+#include "smb/client/wire_text.h"
+
+namespace smb {
+namespace {
+
+constexpr size_t kMaxSharePassword = 128;
+
+constinit uint32_t echoCounter = 0;
+
+std::string_view smb_share_service_text(ShareType type) {
+  switch (type) {
+    case ShareType::Disk:
+      return "A:";
+    case ShareType::Device:
+      return "COMM";
+    case ShareType::Ipc:
+      return "IPC";
+    default:
+      return "?????";
+  }
+}
+
+// Only a server with share-level security wants one here.
+Bytes sharePassword(const Circuit& circuit) {
+  if (circuit.has(circuit_flag::kUserLevel)) return {0};
+  const auto password = std::string_view(circuit.credentials.password).substr(0, kMaxSharePassword);
+  Bytes bytes;
+  if (circuit.has(circuit_flag::kEncryptedPasswords)) {
+    append(bytes, smb_make_lm_response(password, circuit.server.challenge));
+  } else {
+    append(bytes, bytesOf(password));
+    bytes.push_back(0);
+  }
+  return bytes;
+}
+
+// The parts are converted one by one, so that each may have its full length.
+Error putPath(mb_chain& message, const Share& share) {
+  using namespace std::string_view_literals;
+  const Circuit& circuit = share.circuit();
+  for (const auto part : {R"(\\)"sv, std::string_view(circuit.serverName), R"(\)"sv}) {
+    if (const Error error = smb_put_dmem(message, circuit.charset(), part); failed(error))
+      return error;
+  }
+  return smb_put_dstring(message, circuit.charset(), share.name);
+}
+
+}  // namespace
+
+Error smb_smb_treeconnect(Share& share, const Context& context) {
+  const Circuit& circuit = share.circuit();
+  share.treeId = kNoId;
+  if (!circuit.has(circuit_flag::kUserLevel) && circuit.has(circuit_flag::kNtlmV2Required))
+    return Error::Authentication;
+
+  const Bytes password = sharePassword(circuit);
+  smb_rq rq;
+  smb_rq_setup(rq, share, Command::TreeConnectAndX, context);
+  smb_rq_wbegin(rq);
+  mb_put_mem(rq.message, kNoAndX);
+  mb_add_u16le(rq.message, 0);  // Flags
+  mb_add_u16le(rq.message, uint16_t(password.size()));
+  smb_rq_wend(rq);
+  smb_rq_bbegin(rq);
+  mb_put_mem(rq.message, password);
+  if (const Error error = putPath(rq.message, share); failed(error)) return error;
+  smb_put_dstring(rq.message, Charset::Oem, smb_share_service_text(share.type));
+  smb_rq_bend(rq);
+
+  const Error error = smb_rq_run(rq);
+  if (!failed(error)) share.treeId = rq.replyHeader.treeId;
+  return error;
+}
+
+Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
+  if (share.treeId == kNoId) return Error::None;
+  const primitives::ScopeExit forget([&] { share.treeId = kNoId; });
+  smb_rq rq;
+  smb_rq_setup(rq, share, Command::TreeDisconnect, context);
+  putNoWords(rq);
+  putNoBytes(rq);
+  return smb_rq_run(rq);
+}
+
+Error smb_cmd_echo(Circuit& circuit) {
+  smb_rq rq;
+  smb_rq_setup(rq, circuit, Command::Echo, circuit.io.context);
+  smb_rq_wbegin(rq);
+  mb_add_u16le(rq.message, 1);  // EchoCount
+  smb_rq_wend(rq);
+  smb_rq_bbegin(rq);
+  mb_add_u32le(rq.message, ++echoCounter);
+  smb_rq_bend(rq);
+  return smb_iod_rq_enqueue(rq);
+}
+
+}  // namespace smb

@@ -1,0 +1,79 @@
+#include "smb/client/signing.h"
+
+#include <algorithm>
+
+#include "primitives/md5.h"
+#include "primitives/wipe.h"
+#include "smb/port/md4.h"
+
+namespace smb {
+namespace {
+
+using Signature = std::array<uint8_t, header::kSignatureSize>;
+
+// What stands in a request that there is no key for yet.
+constexpr std::string_view kDummySignature = "BSRSPLY ";
+
+void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) {
+  if (!circuit.signs()) return;
+  smb_signing_forget(circuit);
+  circuit.signing.key.reserve(sessionKey.size() + response.size());
+  append(circuit.signing.key, sessionKey);
+  append(circuit.signing.key, response);
+}
+
+bool isSigned(const smb_rq& rq) {
+  return !rq.circuit->signing.key.empty() && rq.command != Command::SessionSetupAndX;
+}
+
+// The digest is that of the message with the sequence number in place of its signature. The first
+// mbuf holds the whole header.
+Signature signatureOf(const mbuf& message, ByteView key, uint32_t sequence) {
+  Signature signature;
+  primitives::storeLittle<uint64_t>(signature.data(), sequence);
+  primitives::Md5 md5;
+  md5.update(key).update(message.data.first(header::kSignature)).update(signature);
+  md5.update(message.data.subspan(header::kSignature + signature.size()));
+  for (const mbuf* next = message.next.get(); next; next = next->next.get()) md5.update(next->data);
+  std::copy_n(md5.finish().data(), signature.size(), signature.data());
+  return signature;
+}
+
+}  // namespace
+
+void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response) {
+  setKey(circuit, md4(ntHash), response);
+}
+
+void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof) {
+  setKey(circuit, smb_compute_hmac_md5(ntlmV2Hash, proof), {});
+}
+
+void smb_signing_forget(Circuit& circuit) {
+  primitives::wipe(circuit.signing.key.data(), circuit.signing.key.size());
+  circuit.signing = {};
+}
+
+void smb_sign_request(smb_rq& rq) {
+  Signing& signing = rq.circuit->signing;
+  const uint32_t sequence = signing.sequence++;
+  rq.replySequence = signing.sequence++;
+  uint8_t* field = &rq.header[header::kSignature];
+  if (isSigned(rq)) {
+    std::ranges::copy(signatureOf(*rq.message.head, signing.key, sequence), field);
+  } else {
+    std::ranges::copy(bytesOf(kDummySignature), field);
+  }
+}
+
+Error smb_rq_verify(const smb_rq& rq) {
+  const Circuit& circuit = *rq.circuit;
+  if (!circuit.signs() || !isSigned(rq) || circuit.has(circuit_flag::kAnonymous))
+    return Error::None;
+  const mbuf& reply = *rq.reply.head;
+  const Signature expected = signatureOf(reply, circuit.signing.key, rq.replySequence);
+  const ByteView given = reply.data.subspan(header::kSignature, header::kSignatureSize);
+  return std::ranges::equal(given, expected) ? Error::None : Error::Authentication;
+}
+
+}  // namespace smb

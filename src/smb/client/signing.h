@@ -1,0 +1,22 @@
+// Message signing, which the client does only where the server requires it.
+#pragma once
+
+#include "smb/client/password_hashes.h"
+#include "smb/client/request.h"
+
+namespace smb {
+
+// Each makes the key of a circuit that signs, and starts its sequence numbers at 0. NTLMSSP passes
+// no response.
+void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response = {});
+void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof);
+
+void smb_signing_forget(Circuit& circuit);
+
+// Takes the next two sequence numbers, for the message and for its replies.
+void smb_sign_request(smb_rq& rq);
+
+// Authentication when the reply in hand should have a signature and has the wrong one.
+Error smb_rq_verify(const smb_rq& rq);
+
+}  // namespace smb

@@ -1,0 +1,222 @@
+#include "smb/client/transaction.h"
+
+#include <algorithm>
+
+#include "smb/client/request_queue.h"
+#include "smb/client/wire_text.h"
+#include "smb/port/debug_print.h"
+
+namespace smb {
+namespace {
+
+constexpr size_t kAlignment = 4;
+constexpr size_t kMaxNameLength = 1024;
+constexpr uint8_t kReplyWords = 10;
+
+// The parameters or the data on their way out.
+struct Outgoing {
+  ByteView bytes;
+  size_t sent = 0;
+
+  // Reserves the words that tell of the block's next piece. A secondary also has a displacement.
+  void reserveWords(mb_chain& message) {
+    countAndOffset = mb_reserve(message, 2 * sizeof(uint16_t));
+  }
+
+  // Puts as much as fits before `limit`, aligned.
+  void putPiece(mb_chain& message, size_t limit) {
+    const size_t offset = (message.length + kAlignment - 1) / kAlignment * kAlignment;
+    const size_t count = std::min(bytes.size() - sent, limit - std::min(limit, offset));
+    if (count > 0) padTo(message, kAlignment);
+    primitives::storeLittle<uint16_t>(&countAndOffset[0], uint16_t(count));
+    primitives::storeLittle<uint16_t>(&countAndOffset[2], uint16_t(message.length));
+    mb_put_mem(message, bytes.subspan(sent, count));
+    sent += count;
+  }
+
+  bool isDone() const { return sent == bytes.size(); }
+
+  std::span<uint8_t> countAndOffset;
+};
+
+struct Payload {
+  Outgoing parameters;
+  Outgoing data;
+
+  size_t sent() const { return parameters.sent + data.sent; }
+  bool isDone() const { return parameters.isDone() && data.isDone(); }
+};
+
+// The parameters or the data on their way in.
+struct Incoming {
+  Packet& bytes;
+  size_t total = kMaxCount;
+  size_t received = 0;
+
+  // Of the piece in hand.
+  size_t count = 0;
+  size_t offset = 0;
+
+  // A later piece may lower the total.
+  void readTotal(md_chain& reply) { total = std::min<size_t>(total, md_get_u16le(reply)); }
+
+  // False when the piece is not the next in order.
+  bool readPlace(md_chain& reply) {
+    count = md_get_u16le(reply);
+    offset = md_get_u16le(reply);
+    return md_get_u16le(reply) == received || count == 0;
+  }
+
+  // Cuts the piece, and all behind it, off the packet.
+  Error takePiece(mbuf& packet) {
+    if (count == 0) return Error::None;
+    Packet piece = mbuf_split_at(packet, offset);
+    if (!piece) return Error::BadReply;
+    const size_t length = mbuf_packet_length(piece.get());
+    if (length < count || length > kMaxCount) return Error::InvalidArgument;
+    mbuf_trim(*piece, -ptrdiff_t(length - count));
+    mbuf_append_chain(bytes, std::move(piece));
+    received += count;
+    return Error::None;
+  }
+
+  bool isDone() const { return received >= total; }
+};
+
+void putTotals(mb_chain& message, const Payload& payload) {
+  mb_add_u16le(message, uint16_t(payload.parameters.bytes.size()));
+  mb_add_u16le(message, uint16_t(payload.data.bytes.size()));
+}
+
+// Ends the byte block with as much of the payload as fits. Data follows the last parameter.
+Error putPayload(smb_rq& rq, Payload& payload) {
+  const size_t limit = std::min(rq.circuit->transmitMax, kMaxCount);
+  const size_t sentBefore = payload.sent();
+  padTo(rq.message, kAlignment);
+  payload.parameters.putPiece(rq.message, limit);
+  payload.data.putPiece(rq.message, limit);
+  smb_rq_bend(rq);
+  const bool isStuck = payload.sent() == sentBefore && !payload.isDone();
+  return isStuck || rq.message.length > limit ? Error::InvalidArgument : Error::None;
+}
+
+Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
+  // MaxSetupCount, a reserved byte, Flags, Timeout and a reserved word.
+  constexpr size_t kZeroFields = 10;
+  mb_chain& message = rq.message;
+  smb_rq_wbegin(rq);
+  putTotals(message, payload);
+  mb_add_u16le(message, transaction.maxParameterCount);
+  mb_add_u16le(message, transaction.maxDataCount);
+  mb_reserve(message, kZeroFields);
+  payload.parameters.reserveWords(message);
+  payload.data.reserveWords(message);
+  mb_add_u8(message, uint8_t(transaction.setup.size()));
+  mb_add_u8(message, 0);
+  for (const uint16_t word : transaction.setup) mb_add_u16le(message, word);
+  smb_rq_wend(rq);
+
+  smb_rq_bbegin(rq);
+  if (transaction.name) {
+    const std::string_view name = transaction.name->substr(0, kMaxNameLength);
+    if (const Error error = smb_put_dstring(message, rq.circuit->charset(), name); failed(error))
+      return error;
+  } else {
+    mb_add_u8(message, 0);
+  }
+  return putPayload(rq, payload);
+}
+
+Error buildSecondary(smb_rq& rq, Payload& payload) {
+  const bool isNamed = rq.command == Command::Transaction;
+  smb_rq_begin(rq, isNamed ? Command::TransactionSecondary : Command::Transaction2Secondary);
+  smb_rq_wbegin(rq);
+  putTotals(rq.message, payload);
+  for (Outgoing* block : {&payload.parameters, &payload.data}) {
+    block->reserveWords(rq.message);
+    mb_add_u16le(rq.message, uint16_t(block->sent));
+  }
+  if (!isNamed) mb_add_u16le(rq.message, kNoId);
+  smb_rq_wend(rq);
+
+  smb_rq_bbegin(rq);
+  mb_add_u8(rq.message, 0);
+  return putPayload(rq, payload);
+}
+
+// A server that answers before the last secondary has refused the transaction, and gets no more.
+Error sendSecondaries(smb_rq& rq, Payload& payload) {
+  if (const Error error = smb_rq_readreply(rq); failed(error)) return error;
+  md_advance_record(rq.reply);
+  while (!payload.isDone() && !hasNews(rq)) {
+    if (const Error error = buildSecondary(rq, payload); failed(error)) return error;
+    sendAgain(rq);
+  }
+  return Error::None;
+}
+
+Error readPiece(md_chain& reply, Incoming& parameters, Incoming& data) {
+  const uint8_t wordCount = md_get_u8(reply);
+  if (!failed(reply.error) && wordCount < kReplyWords) return Error::NoEntry;
+  parameters.readTotal(reply);
+  data.readTotal(reply);
+  md_get_u16le(reply);
+  const bool parametersInOrder = parameters.readPlace(reply);
+  const bool dataInOrder = data.readPlace(reply);
+  const uint8_t setupCount = md_get_u8(reply);
+  // A reserved byte, the setup words and the byte count.
+  if (failed(skipBytes(reply, 1 + 2 * setupCount + 2))) return reply.error;
+
+  if (!parametersInOrder) {
+    debugPrint("!ERROR! %s: Can't handle misordered parameters %d:%d", "smb_t2_reply",
+               parameters.offset, parameters.received);
+    return Error::InvalidArgument;
+  }
+  if (!dataInOrder) {
+    debugPrint("!ERROR! %s: Can't handle misordered data", "smb_t2_reply");
+    return Error::InvalidArgument;
+  }
+  const Error error = data.takePiece(*reply.head);
+  return failed(error) ? error : parameters.takePiece(*reply.head);
+}
+
+Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
+  Incoming parameters{transaction.replyParameters};
+  Incoming data{transaction.replyData};
+  Error result = Error::None;
+  do {
+    if (const Error error = smb_rq_readreply(rq); failed(error)) {
+      if (error != Error::TooMuchData || !rq.replyHeader.moreData) return error;
+      result = error;
+    }
+    if (const Error error = readPiece(rq.reply, parameters, data); failed(error)) return error;
+    md_advance_record(rq.reply);
+  } while (!parameters.isDone() || !data.isDone());
+  return result;
+}
+
+}  // namespace
+
+Error smb_t2_run(smb_trans& transaction, ConnectionObject& target, const Context& context) {
+  if (transaction.parameters.size() > kMaxCount || transaction.data.size() > kMaxCount)
+    return Error::InvalidArgument;
+  Payload payload{{transaction.parameters}, {transaction.data}};
+  smb_rq rq;
+  smb_rq_setup(rq, target, transaction.name ? Command::Transaction : Command::Transaction2,
+               context);
+  rq.takesSeveralReplies = true;
+
+  Error error = buildPrimary(rq, transaction, payload);
+  if (!failed(error)) error = smb_iod_rq_enqueue(rq);
+  if (!failed(error) && !payload.isDone()) error = sendSecondaries(rq, payload);
+  if (!failed(error)) error = smb_t2_reply(rq, transaction);
+
+  transaction.replyHeader = rq.replyHeader;
+  if (failed(error) && error != Error::TooMuchData) {
+    transaction.replyParameters.reset();
+    transaction.replyData.reset();
+  }
+  return error;
+}
+
+}  // namespace smb

@@ -1,0 +1,27 @@
+// Texts on their way into messages, out of them, and into the fields of the caller's records.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "smb/client/unicode.h"
+#include "smb/port/build_chain.h"
+
+namespace smb {
+
+// Puts the text without a terminator, Unicode at an even offset. InvalidArgument when it is not
+// UTF-8, NameTooLong when it has more than 256 characters.
+Error smb_put_dmem(mb_chain& chain, Charset charset, std::string_view text);
+
+// The same, with a terminator.
+Error smb_put_dstring(mb_chain& chain, Charset charset, std::string_view text);
+
+// Private-use characters come back as what they stand for. A bad character ends the text.
+std::string smb_wire_to_local(Charset charset, ByteView text);
+
+// Copies what fits with a terminator, and returns the length of the source.
+size_t smb_bounded_copy(std::span<char> destination, std::string_view source);
+
+}  // namespace smb

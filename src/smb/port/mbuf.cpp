@@ -1,0 +1,162 @@
+#include "smb/port/mbuf.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "smb/port/debug_print.h"
+
+namespace smb {
+namespace {
+
+// An mbuf with `bytes`, which are part of the data of `source`.
+Packet copyOf(const mbuf& source, std::span<uint8_t> bytes) {
+  Packet copy = mbuf_alloc_plain();
+  if (source.external) {
+    copy->external = source.external;
+    copy->area = copy->data = bytes;
+  } else {
+    std::ranges::copy(bytes, extendData(*copy, bytes.size()).begin());
+  }
+  return copy;
+}
+
+// Keeps the first `length` bytes. What an external buffer holds beyond them may be a copy's.
+void cut(mbuf& buffer, size_t length) {
+  buffer.data = buffer.data.first(length);
+  if (buffer.external) buffer.area = buffer.data;
+}
+
+// The mbuf in which `offset` falls, its end included. The offset becomes one into its data.
+template <typename Buffer>
+Buffer* find(Buffer* buffer, size_t& offset) {
+  for (; buffer && offset > buffer->data.size(); buffer = buffer->next.get())
+    offset -= buffer->data.size();
+  return buffer;
+}
+
+}  // namespace
+
+void mbuf_free_chain(mbuf* chain) {
+  while (chain) delete std::exchange(chain, chain->next.release());
+}
+
+Packet mbuf_alloc_plain() { return Packet(new mbuf); }
+
+void mbuf_attach_external(mbuf& buffer, size_t size) {
+  buffer.external.reset(new uint8_t[size]);
+  buffer.area = {buffer.external.get(), size};
+  buffer.data = buffer.area.first(0);
+}
+
+Packet mbuf_alloc_for_size(size_t size) {
+  Packet chain;
+  for (Packet* link = &chain; size > 0; link = &(*link)->next) {
+    *link = mbuf_alloc_plain();
+    if (size > 2 * kInternalSize) mbuf_attach_external(**link);
+    size -= std::min(size, (*link)->area.size());
+  }
+  return chain;
+}
+
+size_t mbuf_space_after(const mbuf& buffer) {
+  return buffer.area.size() - size_t(buffer.data.data() - buffer.area.data()) - buffer.data.size();
+}
+
+std::span<uint8_t> extendData(mbuf& buffer, size_t size) {
+  buffer.data = {buffer.data.data(), buffer.data.size() + size};
+  return buffer.data.last(size);
+}
+
+mbuf& lastOf(mbuf& packet) {
+  mbuf* last = &packet;
+  while (last->next) last = last->next.get();
+  return *last;
+}
+
+size_t mbuf_packet_length(const mbuf* packet) {
+  size_t length = 0;
+  for (; packet; packet = packet->next.get()) length += packet->data.size();
+  return length;
+}
+
+Bytes flatten(const mbuf* packet) {
+  Bytes bytes(mbuf_packet_length(packet));
+  for (auto end = bytes.begin(); packet; packet = packet->next.get())
+    end = std::copy_n(packet->data.data(), packet->data.size(), end);
+  return bytes;
+}
+
+void mbuf_append_chain(Packet& packet, Packet more) {
+  (packet ? lastOf(*packet).next : packet) = std::move(more);
+}
+
+void mbuf_trim(mbuf& packet, ptrdiff_t count) {
+  const size_t length = mbuf_packet_length(&packet);
+  size_t removed = std::min(length, size_t(count < 0 ? -count : count));
+  if (count < 0) {
+    size_t kept = length - removed;
+    mbuf& last = *find(&packet, kept);
+    cut(last, kept);
+    last.next.reset();
+    return;
+  }
+  for (mbuf* buffer = &packet; removed > 0; buffer = buffer->next.get()) {
+    const size_t part = std::min(removed, buffer->data.size());
+    buffer->data = buffer->data.subspan(part);
+    removed -= part;
+  }
+}
+
+Packet mbuf_copy_range(const mbuf& packet, size_t offset, size_t length) {
+  const bool toEnd = length == MBUF_COPYALL;
+  Packet copy;
+  Packet* link = &copy;
+  for (const mbuf* source = find(&packet, offset); source; source = source->next.get()) {
+    const auto rest = source->data.subspan(std::exchange(offset, 0));
+    *link = copyOf(*source, rest.first(std::min(length, rest.size())));
+    length -= (*link)->data.size();
+    if (length == 0 || (toEnd && !source->next)) return copy;
+    link = &(*link)->next;
+  }
+  debugPrint("mbuf_copym_internal: invalid mbuf chain");
+  return nullptr;
+}
+
+Packet mbuf_split_at(mbuf& packet, size_t offset) {
+  mbuf* last = find(&packet, offset);
+  if (!last) return nullptr;
+  if (offset == last->data.size() && last->next) return std::move(last->next);
+
+  Packet rest = copyOf(*last, last->data.subspan(offset));
+  rest->next = std::move(last->next);
+  cut(*last, offset);
+  return rest;
+}
+
+bool mbuf_make_contiguous(Packet& packet, size_t length) {
+  if (packet->data.size() >= length) return true;
+  if (length > kInternalSize || mbuf_packet_length(packet.get()) < length) {
+    packet.reset();
+    return false;
+  }
+  Packet first = mbuf_alloc_plain();
+  const Bytes front = flatten(mbuf_copy_range(*packet, 0, length).get());
+  std::ranges::copy(front, extendData(*first, length).begin());
+  mbuf_trim(*packet, ptrdiff_t(length));
+  first->next = std::move(packet);
+  packet = std::move(first);
+  return true;
+}
+
+std::span<uint8_t> mbuf_make_room_before(Packet& packet, size_t length) {
+  if (packet->external || size_t(packet->data.data() - packet->area.data()) < length) {
+    Packet first = mbuf_alloc_plain();
+    first->data = first->area.last(0);
+    first->next = std::move(packet);
+    packet = std::move(first);
+  }
+  packet->data = {packet->data.data() - length, packet->data.size() + length};
+  return packet->data.first(length);
+}
+
+}  // namespace smb

@@ -1,0 +1,66 @@
+#include "smb/port/md4.h"
+
+#include <bit>
+
+#include "primitives/block_buffer.h"
+
+namespace smb {
+namespace {
+
+using State = std::array<uint32_t, 4>;
+
+constexpr struct Round {
+  uint32_t (*mix)(uint32_t b, uint32_t c, uint32_t d);
+  uint32_t constant;
+  int rotations[4];
+  uint8_t words[16];
+} kRounds[] = {
+    {[](uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (~b & d); },
+     0,
+     {3, 7, 11, 19},
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    {[](uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (b & d) | (c & d); },
+     0x5a827999,
+     {3, 5, 9, 13},
+     {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15}},
+    {[](uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; },
+     0x6ed9eba1,
+     {3, 9, 11, 15},
+     {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15}},
+};
+
+void compress(State& state, const uint8_t* block) {
+  auto [a, b, c, d] = state;
+  for (const Round& round : kRounds) {
+    for (unsigned i = 0; i < 16; ++i) {
+      const uint32_t word = primitives::loadLittle<uint32_t>(block + 4 * round.words[i]);
+      const uint32_t sum = a + round.mix(b, c, d) + word + round.constant;
+      a = d;
+      d = c;
+      c = b;
+      b = std::rotl(sum, round.rotations[i % 4]);
+    }
+  }
+  state = {state[0] + a, state[1] + b, state[2] + c, state[3] + d};
+}
+
+}  // namespace
+
+std::array<uint8_t, 16> md4(ByteView message) {
+  State state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  const auto addBlock = [&](const uint8_t* block) { compress(state, block); };
+
+  primitives::BlockBuffer<64> buffer;
+  buffer.add(message, addBlock);
+  uint8_t length[8];
+  primitives::storeLittle<uint64_t>(length, buffer.bitCount());
+  buffer.finish(length, addBlock);
+
+  std::array<uint8_t, 16> digest;
+  for (size_t i = 0; i < state.size(); ++i)
+    primitives::storeLittle<uint32_t>(&digest[4 * i], state[i]);
+  primitives::wipe(state);
+  return digest;
+}
+
+}  // namespace smb

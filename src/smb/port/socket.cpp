@@ -1,0 +1,344 @@
+// The system's sockets never block here. Time-outs are waits on the library's own clock.
+#include "smb/port/socket.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/socket.h"
+#include "primitives/scope_exit.h"
+#include "smb/port/debug_print.h"
+
+namespace smb {
+
+using platform::NetError;
+using platform::NetResult;
+
+struct SocketRecord {
+  platform::Socket native;
+  std::function<void()> upcall;
+  std::optional<Duration> sendTimeout;
+  std::optional<Duration> receiveTimeout;
+  bool connected = false;
+
+  // The watcher waits for a socket as long as one of these is set.
+  bool wantsData = false;
+  bool connecting = false;
+};
+
+namespace {
+
+struct Watcher {
+  // A byte sent from one to the other ends the watcher's wait.
+  platform::Socket wakeSender;
+  platform::Socket wakeReceiver;
+
+  std::vector<SocketRecord*> sockets;
+  bool exit = false;
+  KernelThread* thread = nullptr;
+};
+
+// Also the channel that is woken at the end of each of the watcher's rounds.
+constinit Watcher* watcher = nullptr;
+
+constexpr std::pair<NetError, Error> kNativeErrors[] = {
+    {NetError::None, Error::None},
+    {NetError::WouldBlock, Error::WouldBlock},
+    {NetError::AlreadyInProgress, Error::AlreadyInProgress},
+    {NetError::TimedOut, Error::TimedOut},
+    {NetError::AccessDenied, Error::AccessDenied},
+    {NetError::NoBuffers, Error::NoBuffers},
+    {NetError::TooManySockets, Error::TooManyFiles},
+    {NetError::NotASocket, Error::NotASocket},
+    {NetError::BadPointer, Error::BadAddress},
+    {NetError::InvalidArgument, Error::InvalidArgument},
+    {NetError::MessageTooLong, Error::MessageTooLong},
+    {NetError::AlreadyConnected, Error::AlreadyConnected},
+    {NetError::OptionNotSupported, Error::OptionNotSupported},
+    {NetError::ProtocolNotSupported, Error::ProtocolNotSupported},
+    {NetError::SocketTypeNotSupported, Error::SocketTypeNotSupported},
+    {NetError::OperationNotSupported, Error::NotSupported},
+    {NetError::FamilyNotSupported, Error::FamilyNotSupported},
+    {NetError::AddressInUse, Error::AddressInUse},
+    {NetError::AddressNotAvailable, Error::AddressNotAvailable},
+    {NetError::NetworkDown, Error::NetworkDown},
+    {NetError::NetworkUnreachable, Error::NetworkUnreachable},
+    {NetError::NetworkReset, Error::NetworkReset},
+    {NetError::ConnectionAborted, Error::ConnectionAborted},
+    {NetError::ConnectionReset, Error::ConnectionReset},
+    {NetError::ConnectionRefused, Error::ConnectionRefused},
+    {NetError::NotConnected, Error::NotConnected},
+    {NetError::ShutDown, Error::ShutDown},
+    {NetError::HostDown, Error::HostDown},
+    {NetError::HostUnreachable, Error::HostUnreachable},
+};
+
+Error smbpi_native_error(NetResult result) {
+  for (const auto& [native, error] : kNativeErrors) {
+    if (native == result.error) return error;
+  }
+  debugPrint("Unknown native error %d", result.code);
+  return Error::InvalidArgument;
+}
+
+platform::Endpoint smbpi_to_native_sockaddr(const SocketAddress& address) {
+  platform::Endpoint endpoint{.port = address.port};
+  std::ranges::copy(address.host, endpoint.address.begin());
+  return endpoint;
+}
+
+NetResult openNonBlocking(platform::Socket& socket, platform::Transport transport) {
+  const NetResult result = socket.open(platform::Family::IPv4, transport);
+  return result.ok() ? socket.setBlocking(false) : result;
+}
+
+NetResult openWakePair(Watcher& pair) {
+  platform::Endpoint address = smbpi_to_native_sockaddr({.host = {127, 0, 0, 1}});
+  NetResult result = openNonBlocking(pair.wakeReceiver, platform::Transport::Udp);
+  if (result.ok()) result = pair.wakeReceiver.bind(address);
+  if (result.ok()) result = pair.wakeReceiver.localEndpoint(address);
+  if (result.ok()) result = openNonBlocking(pair.wakeSender, platform::Transport::Udp);
+  if (result.ok()) result = pair.wakeSender.connect(address);
+  return result;
+}
+
+void smbp_socket_wakeup_upcall_thread() {
+  constexpr uint8_t kByte[1] = {};
+  size_t sent = 0;
+  if (!watcher->wakeSender.send(kByte, sent).ok())
+    debugPrint("smbp_socket_wakeup_upcall_thread: cannot write socket");
+}
+
+void readWakeByte() {
+  uint8_t byte[1];
+  size_t received = 0;
+  if (!watcher->wakeReceiver.receive(byte, received).ok())
+    debugPrint("smbp_socket_upcall_thread: error reading dummy");
+}
+
+void finishConnect(SocketRecord& socket) {
+  NetResult outcome;
+  socket.connecting = false;
+  socket.connected = socket.native.takePendingError(outcome).ok() && outcome.ok();
+  if (!socket.connected) debugPrint("smbp_socket_upcall_thread: connect failed: %d", outcome.code);
+}
+
+// A socket that is watched lives to the end of the round: smbp_sock_close waits for that.
+void watchOneRound() {
+  std::vector<SocketRecord*> watched;
+  std::vector<platform::SocketWatch> watches;
+  for (SocketRecord* socket : watcher->sockets) {
+    if (!socket->wantsData && !socket->connecting) continue;
+    watched.push_back(socket);
+    watches.push_back({&socket->native, socket->wantsData, socket->connecting});
+  }
+  watches.push_back({.socket = &watcher->wakeReceiver, .wantRead = true});
+  {
+    const Unlocked others(globalLock());
+    if (!platform::Socket::wait(watches, {}).ok())
+      debugPrint("smbp_socket_upcall_thread: select error");
+  }
+  if (watches.back().readable) readWakeByte();
+  for (size_t i = 0; i < watched.size(); ++i) {
+    SocketRecord& socket = *watched[i];
+    if (watches[i].readable) socket.wantsData = false;
+    if (watches[i].writable) finishConnect(socket);
+    if ((watches[i].readable || watches[i].writable) && socket.upcall) socket.upcall();
+  }
+}
+
+void smbp_socket_upcall_thread() {
+  constexpr auto kPauseWithoutMemory = std::chrono::milliseconds(100);
+  while (!watcher->exit) {
+    try {
+      watchOneRound();
+    } catch (const std::bad_alloc&) {
+      debugPrint("smbp_socket_upcall_thread: unable to allocate memory for socket upcall");
+      smbp_usleep(kPauseWithoutMemory);
+    }
+    smbp_wakeup(watcher);
+  }
+}
+
+void stopWatching(SocketRecord& socket) {
+  if (!socket.wantsData && !socket.connecting) return;
+  socket.wantsData = socket.connecting = false;
+  smbp_socket_wakeup_upcall_thread();
+  smbp_msleep(watcher);
+}
+
+// These two run without the global lock, and touch nothing that another thread writes.
+NetResult sendAll(SocketRecord& socket, ByteView& bytes) {
+  platform::SocketWatch watch{.socket = &socket.native, .wantWrite = true};
+  NetResult result;
+  while (result.ok() && !bytes.empty()) {
+    size_t sent = 0;
+    result = socket.native.send(bytes, sent);
+    if (result.ok() && sent == 0) result = {NetError::ConnectionReset};
+    if (result.error == NetError::WouldBlock)
+      result = platform::Socket::wait({&watch, 1}, socket.sendTimeout);
+    bytes = bytes.subspan(sent);
+  }
+  return result;
+}
+
+NetResult receiveAll(SocketRecord& socket, std::span<uint8_t> buffer, size_t& total) {
+  platform::SocketWatch watch{.socket = &socket.native, .wantRead = true};
+  NetResult result;
+  while (result.ok() && total < buffer.size()) {
+    size_t received = 0;
+    result = socket.native.receive(buffer.subspan(total), received);
+    if (result.ok() && received == 0) break;
+    if (result.error == NetError::WouldBlock)
+      result = platform::Socket::wait({&watch, 1}, socket.receiveTimeout);
+    total += received;
+  }
+  return result;
+}
+
+}  // namespace
+
+Error startSocketLayer() {
+  if (!platform::startSockets().ok()) return Error::OutOfMemory;
+  primitives::ScopeExit undo([] {
+    delete std::exchange(watcher, nullptr);
+    platform::stopSockets();
+  });
+  watcher = new Watcher;
+  if (const NetResult result = openWakePair(*watcher); !result.ok())
+    return smbpi_native_error(result);
+  if (failed(smbp_kernel_thread_start(smbp_socket_upcall_thread, watcher->thread)))
+    return Error::OutOfMemory;
+  undo.dismiss();
+  return Error::None;
+}
+
+void smbp_sock_cleanup() {
+  if (!watcher->sockets.empty()) debugPrint("smbp_sock_cleanup: still have upcalls for sockets");
+  watcher->exit = true;
+  smbp_socket_wakeup_upcall_thread();
+  smbp_kernel_thread_wait(watcher->thread);
+  delete std::exchange(watcher, nullptr);
+  platform::stopSockets();
+}
+
+Error smbp_sock_socket(std::function<void()> upcall, Socket& socket) {
+  if (!isInitialised(__func__)) return Error::NoDevice;
+  Socket created(new SocketRecord{.upcall = std::move(upcall)});
+  const NetResult result = openNonBlocking(created->native, platform::Transport::Tcp);
+  if (!result.ok()) return smbpi_native_error(result);
+  watcher->sockets.push_back(created.get());
+  socket = std::move(created);
+  return Error::None;
+}
+
+void smbp_sock_close(SocketRecord* socket) {
+  socket->upcall = nullptr;
+  stopWatching(*socket);
+  std::erase(watcher->sockets, socket);
+  delete socket;
+}
+
+Error smbp_sock_setsockopt(SocketRecord& socket, SocketOption option, int value) {
+  const auto setNative = [&](platform::SocketOption native) {
+    return smbpi_native_error(socket.native.setOption(native, value));
+  };
+  const auto setTimeout = [&](std::optional<Duration>& timeout) {
+    timeout = std::chrono::milliseconds(value);
+    if (value == 0) timeout.reset();
+    return Error::None;
+  };
+  switch (option) {
+    case SocketOption::NoDelay:
+      return setNative(platform::SocketOption::NoDelay);
+    case SocketOption::KeepAlive:
+      return setNative(platform::SocketOption::KeepAlive);
+    case SocketOption::SendBuffer:
+      return setNative(platform::SocketOption::SendBufferSize);
+    case SocketOption::ReceiveBuffer:
+      return setNative(platform::SocketOption::ReceiveBufferSize);
+    case SocketOption::SendTimeout:
+      return setTimeout(socket.sendTimeout);
+    case SocketOption::ReceiveTimeout:
+      return setTimeout(socket.receiveTimeout);
+  }
+  return Error::InvalidArgument;
+}
+
+Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer) {
+  if (peer.family != SocketAddress::kIPv4 || peer.length != SocketAddress::kLength)
+    return Error::InvalidArgument;
+  if (socket.connected) return Error::AlreadyInProgress;
+  if (socket.connecting) return Error::InProgress;
+
+  const NetResult result = socket.native.connect(smbpi_to_native_sockaddr(peer));
+  socket.connected = result.ok();
+  socket.connecting = result.error == NetError::WouldBlock;
+  if (!socket.connecting) return smbpi_native_error(result);
+  smbp_socket_wakeup_upcall_thread();
+  return Error::InProgress;
+}
+
+Error smbp_sock_connectwait(SocketRecord& socket, Duration limit) {
+  const Instant deadline = smbp_uptime() + limit;
+  while (socket.connecting && smbp_uptime() < deadline)
+    smbp_msleep(watcher, deadline - smbp_uptime());
+  if (socket.connected) return Error::None;
+  return socket.connecting ? Error::InProgress : Error::NotConnected;
+}
+
+bool smbp_sock_isconnected(const SocketRecord* socket) { return socket && socket->connected; }
+
+Error smbp_sock_sendmbuf(SocketRecord& socket, Packet packet) {
+  if (!socket.connected) return Error::NotConnected;
+  const Bytes bytes = flatten(packet.get());
+  ByteView rest = bytes;
+  NetResult result;
+  {
+    const Unlocked others(globalLock());
+    result = sendAll(socket, rest);
+  }
+  if (!result.ok() && rest.size() < bytes.size()) socket.connected = false;
+  return smbpi_native_error(result);
+}
+
+Error smbp_sock_receive(SocketRecord& socket, std::span<uint8_t> buffer, Wait wait,
+                        size_t& received) {
+  received = 0;
+  if (buffer.empty()) return Error::InvalidArgument;
+  if (!socket.connected) return Error::NotConnected;
+  if (wait == Wait::No && socket.wantsData) return Error::WouldBlock;
+
+  NetResult result;
+  {
+    const Unlocked others(globalLock());
+    result = wait == Wait::No ? socket.native.receive(buffer, received)
+                              : receiveAll(socket, buffer, received);
+  }
+  if (received > 0) return Error::None;
+  if (result.error == NetError::WouldBlock) {
+    socket.wantsData = true;
+    smbp_socket_wakeup_upcall_thread();
+  }
+  return result.error == NetError::TimedOut && wait == Wait::ForAll ? Error::WouldBlock
+                                                                    : smbpi_native_error(result);
+}
+
+Error smbp_sock_receivembuf(SocketRecord& socket, size_t length, Wait wait, Packet& received) {
+  Packet piece = mbuf_alloc_plain();
+  if (length > piece->area.size()) mbuf_attach_external(*piece, length);
+  size_t count = 0;
+  const Error error = smbp_sock_receive(socket, piece->area.first(length), wait, count);
+  extendData(*piece, count);
+  received = failed(error) ? nullptr : std::move(piece);
+  return error;
+}
+
+Error smbp_sock_shutdown(SocketRecord& socket) {
+  if (!socket.connected) return Error::NotConnected;
+  stopWatching(socket);
+  return smbpi_native_error(socket.native.shutDown());
+}
+
+}  // namespace smb
