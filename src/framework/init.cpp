@@ -7,6 +7,7 @@
 #include "framework/log/logger.h"
 #include "framework/net/socket.h"
 #include "framework/snmp_service.h"
+#include "smb/smbport.h"
 
 namespace KelvaneFramework {
 namespace {
@@ -24,7 +25,7 @@ constexpr SInit::Services kRealServices = {{
     {"usb", startNothing, stopNothing},
     {"http", HttpSDK::startHttp, HttpSDK::stopHttp},
     {"ftp", HttpSDK::acquireHttpLibrary, HttpSDK::releaseHttpLibrary},
-    {"smb", startNothing, stopNothing},
+    {"smb", [] { return !failed(smb::smbport_init()); }, smb::smbport_cleanup},
     {"mDNS", startNothing, stopNothing},
 }};
 
