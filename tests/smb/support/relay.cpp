@@ -1,0 +1,52 @@
+#include "smb/support/relay.h"
+
+#include <utility>
+
+namespace test {
+
+Relay::Relay(const SmbAddress& server) : server_(server) {
+  thread_ = std::thread([this] {
+    for (Connection client = listener_.accept(); !stopping_; client = listener_.accept())
+      serve(std::move(client));
+  });
+}
+
+Relay::~Relay() {
+  stopping_ = true;
+  const Connection wakeUp = connectTo(address());
+  thread_.join();
+}
+
+Bytes Relay::takeCommands() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(commands_, {});
+}
+
+void Relay::set(Hook& hook, Hook value) {
+  const std::lock_guard lock(mutex_);
+  hook = std::move(value);
+}
+
+// A new connection ends the one before it.
+void Relay::serve(Connection client) {
+  Connection server = connectTo(server_);
+  platform::SocketWatch watches[] = {
+      {&client.socket(), true}, {&server.socket(), true}, {&listener_.socket(), true}};
+  while (platform::Socket::wait(watches, {}).ok() && !watches[2].readable) {
+    if (watches[0].readable && !pass(client, server, requestHook_)) return;
+    if (watches[1].readable && !pass(server, client, replyHook_)) return;
+  }
+}
+
+bool Relay::pass(Connection& sender, Connection& receiver, const Hook& hook) {
+  constexpr size_t kCommandOffset = 8;
+  std::optional<Bytes> packet = sender.receivePacket();
+  if (!packet) return false;
+  const std::lock_guard lock(mutex_);
+  if (&hook == &requestHook_) commands_.push_back(packet->at(kCommandOffset));
+  if (hook) return hook(*packet, receiver);
+  receiver.send(*packet);
+  return true;
+}
+
+}  // namespace test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "smb/support/peer.h"
+
+namespace test {
+
+// Stands between the client and a server, for one connection after another, and passes on whole
+// NetBIOS packets.
+class Relay {
+ public:
+  // Passes the packet on to `receiver`, in whatever way, and answers false to cut the connection.
+  // It runs on the relay's thread.
+  using Hook = std::function<bool(Bytes& packet, Connection& receiver)>;
+
+  explicit Relay(const SmbAddress& server);
+  ~Relay();
+
+  const SmbAddress& address() const { return listener_.address(); }
+
+  // An empty hook passes packets on as they are.
+  void onRequest(Hook hook) { set(requestHook_, std::move(hook)); }
+  void onReply(Hook hook) { set(replyHook_, std::move(hook)); }
+
+  // The commands that the client has sent since the last call.
+  Bytes takeCommands();
+
+ private:
+  void set(Hook& hook, Hook value);
+  void serve(Connection client);
+  bool pass(Connection& sender, Connection& receiver, const Hook& hook);
+
+  const SmbAddress server_;
+  Listener listener_;
+  std::atomic<bool> stopping_ = false;
+
+  std::mutex mutex_;  // guards the next three
+  Hook requestHook_;
+  Hook replyHook_;
+  Bytes commands_;
+
+  std::thread thread_;
+};
+
+}  // namespace test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+
+#include "support/test_clock.h"
+
+namespace test {
+
+// A frozen clock that shows what the client is waiting for, by how long it is prepared to.
+class WatchedClock : public TestClock {
+ public:
+  // Returns when some thread waits with exactly that much time left.
+  void awaitWaitOf(platform::Duration timeLeft) {
+    std::unique_lock lock(mutex_);
+    seen_.clear();
+    changed_.wait(lock, [&] { return seen_.contains(timeLeft); });
+  }
+
+  // Lets a wait of that length begin, and run out.
+  void expire(platform::Duration limit) {
+    awaitWaitOf(limit);
+    advance(limit);
+  }
+
+  // Moves on by seconds until the result is there. It may go further than the result needed.
+  template <typename Result>
+  Result runUntil(std::future<Result> result) {
+    using namespace std::chrono_literals;
+    while (result.wait_for(2ms) != std::future_status::ready) advance(1s);
+    return result.get();
+  }
+
+  platform::Duration longestBlock(platform::Duration timeLeft) override {
+    const std::lock_guard lock(mutex_);
+    seen_.insert(timeLeft);
+    changed_.notify_all();
+    return TestClock::longestBlock(timeLeft);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<platform::Duration> seen_;  // guarded by mutex_
+};
+
+}  // namespace test
