@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "crypto/interface.h"
 #include "framework/base/global_locks.h"
 #include "framework/http/http_service.h"
 #include "framework/log/logger.h"
@@ -17,8 +18,18 @@ constexpr char kVersion[] = "1.30.118.3";
 bool startNothing() { return true; }
 void stopNothing() {}
 
+bool startCrypto() {
+  const SLock lock(globalLock<GlobalLock::Cryptography>());
+  return crypto::C_Initialize() == crypto::Result::Ok;
+}
+
+void stopCrypto() {
+  const SLock lock(globalLock<GlobalLock::Cryptography>());
+  static_cast<void>(crypto::C_Finalize());
+}
+
 constexpr SInit::Services kRealServices = {{
-    {"CrAL system", startNothing, stopNothing},
+    {"CrAL system", startCrypto, stopCrypto},
     {"XML system", startNothing, stopNothing},
     {"socket system", NetSDK::SSocketSystem::DoInitialize, NetSDK::SSocketSystem::DoUninitialize},
     {"SNMP2", startSnmp, stopSnmp},
