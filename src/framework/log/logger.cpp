@@ -6,6 +6,8 @@
 #include <log4cplus/nullappender.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "framework/base/global_locks.h"
 #include "framework/base/shared_ptr.h"
+#include "platform/clock.h"
 #include "primitives/immortal.h"
 
 namespace KelvaneFramework {
@@ -48,6 +51,33 @@ log4cplus::LogLevel libraryLevel(Level level) {
   return level >= Level::Trace && level <= Level::Fatal ? int(level) * kLevelStep : 0;
 }
 
+// A host may exit while a scan's threads still run, and log4cplus is then destroyed under them.
+// So it is used only while such an object lives and is true, which no new one is from the exit on.
+class LibraryUse {
+ public:
+  LibraryUse() {
+    // Handlers run before the destructors of all that was there when they were registered.
+    [[maybe_unused]] static const int registered = std::atexit(close);
+    ++users_;
+  }
+  LibraryUse(const LibraryUse&) = delete;
+  LibraryUse& operator=(const LibraryUse&) = delete;
+  ~LibraryUse() { --users_; }
+
+  explicit operator bool() const { return !closed_; }
+
+ private:
+  static void close() {
+    closed_ = true;
+    // Windows has ended the other threads by now, wherever they were.
+    const platform::Deadline deadline(std::chrono::seconds(1));
+    while (users_ > 0 && !deadline.passed()) platform::sleepFor(std::chrono::milliseconds(1));
+  }
+
+  static inline std::atomic<int> users_ = 0;
+  static inline std::atomic<bool> closed_ = false;
+};
+
 // log4cplus complains on the host's standard error about a message that has no appender at all.
 void giveRootAnAppender() {
   log4cplus::Logger root = log4cplus::Logger::getRoot();
@@ -72,6 +102,8 @@ SLoggerPtr GetLogger(const char* category) try {
   // The keys are the names that the loggers hold.
   static primitives::Immortal<std::map<const char*, SSharedPtr<SLoggerImpl>, StrLess>> registry;
 
+  const LibraryUse use;
+  if (!use) return nullptr;
   const SLock lock(globalLock<GlobalLock::Loggers>());
   if (const auto found = registry->find(category); found != registry->end())
     return found->second.get();
@@ -84,11 +116,13 @@ SLoggerPtr GetLogger(const char* category) try {
 }
 
 bool IsEnabled(SLoggerPtr logger, Level level) {
-  return logger && logger->logger.isEnabledFor(libraryLevel(level));
+  const LibraryUse use;
+  return use && logger && logger->logger.isEnabledFor(libraryLevel(level));
 }
 
 void WriteList(SLoggerPtr logger, Level level, const char* file, const char* function, int line,
                const char* format, FormatArguments arguments) try {
+  const LibraryUse use;
   if (!IsEnabled(logger, level)) return;
   char message[kMessageSize];
   KFVSnprintf(message, kMessageSize, format, arguments);
