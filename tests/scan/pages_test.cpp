@@ -1,9 +1,6 @@
 // Whole pages from the simulated scanner, through real ports.
 
-#include <cstdio>
-// libjpeg's header needs FILE.
-#include <jpeglib.h>
-
+#include "codec/libjpeg_peer.h"
 #include "framework/device/device.h"
 #include "framework/log_capture.h"
 #include "scan/fixtures.h"
@@ -27,13 +24,12 @@ constexpr int kColorTolerance = 3;
 
 enum class Road { Tcp, DeviceManager };
 
-class Connection {
- public:
-  Connection(const simulator::Scanner& scanner, Road road = Road::Tcp) {
+struct Connection {
+  explicit Connection(const simulator::Scanner& scanner, Road road = Road::Tcp) {
     const char* address = scanner.address().c_str();
     EXPECT_EQ(road == Road::Tcp
-                  ? device_.open(Common::Net::STCPDeviceInfo(address))
-                  : device_.open(Common::DM::SDMDeviceInfo(1, 2, address, 0, DEVICE_MANAGER)),
+                  ? device.open(Common::Net::STCPDeviceInfo(address))
+                  : device.open(Common::DM::SDMDeviceInfo(1, 2, address, 0, DEVICE_MANAGER)),
               Common::SDevicePortStatus::SUCCESS);
     // Neither side is a multiple of a JPEG unit, and a page has three blocks.
     parameters = {.xResolution = 150,
@@ -57,10 +53,6 @@ class Connection {
     return status;
   }
 
-  QTRXScanParameters parameters;
-  std::vector<Bytes> pages;
-
- private:
   QTRXStatus scanPage() {
     Bytes page;
     for (QTRXImageBlock block; !block.isLastBlock();) {
@@ -72,48 +64,39 @@ class Connection {
     return SUCCESS;
   }
 
-  Common::SDevice device_;
-  User user_;
-  QTRXContinueWaitHostStart hostStart_;
-  QTRXSessionOptions options_;
-
- public:
-  QTRXSession session{device_, &user_, &hostStart_, &options_};
+  Common::SDevice device;
+  User user;
+  QTRXContinueWaitHostStart hostStart;
+  QTRXSessionOptions options;
+  QTRXScanParameters parameters;
+  std::vector<Bytes> pages;
+  QTRXSession session{device, &user, &hostStart, &options};
 };
 
-void appendDecodedByLibjpeg(const Bytes& stream, Bytes& page) {
-  jpeg_decompress_struct decoder;
-  jpeg_error_mgr errors;
-  decoder.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&decoder);
-  jpeg_mem_src(&decoder, stream.data(), stream.size());
-  jpeg_read_header(&decoder, TRUE);
-  decoder.do_fancy_upsampling = FALSE;
-  jpeg_start_decompress(&decoder);
-  Bytes line(decoder.output_width * decoder.output_components);
-  for (JSAMPROW row = line.data(); decoder.output_scanline < decoder.output_height;) {
-    jpeg_read_scanlines(&decoder, &row, 1);
-    page.insert(page.end(), line.begin(), line.end());
+// What libjpeg-turbo makes of the blocks that were sent.
+void replaceByDecoded(const std::vector<simulator::Block>& blocks, simulator::Image& image) {
+  std::span<uint8_t> rest = image.bytes;
+  for (const simulator::Block& block : blocks) {
+    const size_t size = block.lines * image.bytesPerLine();
+    test::decodeWithLibjpeg(block.data, rest.first(size));
+    rest = rest.subspan(size);
   }
-  jpeg_destroy_decompress(&decoder);
 }
 
 void expectAsServed(const simulator::Scanner& scanner, const std::vector<Bytes>& pages) {
   for (size_t i = 0; i < pages.size(); ++i) {
     const simulator::ServedPage served = scanner.pages().at(i);
-    Bytes expected;
+    simulator::Image expected = scanner.sentImage(served);
     int tolerance = 0;
     if (served.compression == simulator::Compression::Jpeg) {
-      for (const auto& block : scanner.blocks(served)) appendDecodedByLibjpeg(block.data, expected);
-      tolerance =
-          served.design.mode == simulator::ColorMode::Gray ? kGrayTolerance : kColorTolerance;
-    } else {
-      expected = scanner.sentImage(served).bytes;
+      replaceByDecoded(scanner.blocks(served), expected);
+      tolerance = expected.mode == simulator::ColorMode::Gray ? kGrayTolerance : kColorTolerance;
     }
-    ASSERT_EQ(pages[i].size(), expected.size());
+    ASSERT_EQ(pages[i].size(), expected.bytes.size());
     int worst = 0;
-    for (size_t at = 0; at < expected.size(); ++at)
-      worst = std::max(worst, std::abs(pages[i][at] - expected[at]));
+    for (size_t at = 0; at < pages[i].size(); ++at) {
+      worst = std::max(worst, std::abs(pages[i][at] - expected.bytes[at]));
+    }
     EXPECT_LE(worst, tolerance) << "page " << i + 1;
   }
 }

@@ -161,7 +161,7 @@ TEST(NextPage, WaitsForThePanelOnTheFlatbedAndWhenTheFeederIsEmpty) {
     Job job;
     job.parameters = {.docSource = c.source, .anotherPage = c.panel};
     ASSERT_EQ(job.open({inquiryReply(1), longReply().put8(32, 1), kReserved,
-                        c.panel ? kStarted : Bytes(), kWindowSet, kPositioned}),
+                        c.panel ? Bytes(kStarted) : Bytes(), kWindowSet, kPositioned}),
               SUCCESS);
     job.sent();
     for (const Bytes& reply : c.replies) job.device.reply(reply);
