@@ -14,13 +14,23 @@ using namespace test;
 using namespace testing;
 using enum QTRXStatus;
 
+// Also tells how much time the latest wait for an event had left.
+struct WatchedClock : TestClock {
+  platform::Duration longestBlock(platform::Duration timeLeft) override {
+    latestWait = timeLeft;
+    return TestClock::longestBlock(timeLeft);
+  }
+
+  std::atomic<platform::Duration> latestWait{0s};
+};
+
 // A protocol object before a scripted device, on a clock that only pauses move.
 struct Bench {
   Bench(std::initializer_list<Bytes> replies = {}) {
     for (const Bytes& reply : replies) device.reply(reply);
   }
 
-  TestClock clock;
+  WatchedClock clock;
   LogCapture log;
   ScriptedDevice device;
   User user;

@@ -295,7 +295,9 @@ class KeepingAlive : public Test, protected Job {
   }
 };
 
-TEST_F(KeepingAlive, StopsAtOnceForTheNextPage) {
+TEST_F(KeepingAlive, ItsWaitOf30SecondsEndsAtOnceForTheNextPage) {
+  while (clock.latestWait.load() == 0s) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(clock.latestWait.load(), 30s);
   bool hasNext = false;
   script({kPositioned});
   EXPECT_EQ(session.queryNextPage(hasNext), SUCCESS);
