@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "crypto/interface.h"
 #include "framework/http/http_service.h"
 #include "framework/log_capture.h"
 
@@ -69,6 +70,7 @@ TEST(RealServices, StartAgainAfterAStopAndHoldTheResolverMeanwhile) {
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(SInit::instance().acquire());
     EXPECT_TRUE(HttpSDK::globalProxyResolver());
+    EXPECT_EQ(crypto::C_Initialize(), crypto::Result::AlreadyInitialized);
     SInit::instance().release();
     EXPECT_FALSE(HttpSDK::globalProxyResolver());
   }
