@@ -1,0 +1,156 @@
+#include "crypto/core/number/calculator.h"
+#include "crypto/core/public_key/pkcs1.h"
+#include "crypto/core_helpers.h"
+#include "crypto/keys.h"
+
+namespace crypto {
+namespace {
+
+using namespace test;
+
+class Rsa : public ::testing::Test {
+ protected:
+  void use(PaddingId padding) {
+    ASSERT_EQ(rsa_.rsa.setKey(&rsa_, padding, kRsaN, kRsaE, kRsaD), PAXE_OK);
+  }
+  Bytes encrypt(const Bytes& plain) { return produced(rsa_, slots_.encrypt, plain); }
+  Bytes decrypt(const Bytes& cipher) { return produced(rsa_, slots_.decrypt, cipher); }
+
+  const Container container_ = create_VaultworkContainer(AlgorithmId::Rsa1024);
+  VaultworkContainer& rsa_ = *container_;
+  const PublicKeySlots& slots_ = rsa_.publicKey;
+  const Bytes digest_ = noise(20, 1);
+  Collected output_;
+  Error verdict_ = PAXE_OK;
+};
+
+TEST_F(Rsa, PaddedMessagesKeepTheirLeadingZerosUpToTheLongestThatFits) {
+  for (const auto& [padding, longest] :
+       {std::pair(PaddingId::RsaEncryption, 117), std::pair(PaddingId::RsaOaep, 86)}) {
+    use(padding);
+    const Bytes message = Bytes(2) + noise(longest - 2, 2);
+    EXPECT_EQ(decrypt(encrypt(message)), message);
+    EXPECT_NE(encrypt({1}), encrypt({1}));
+    EXPECT_EQ(slots_.encrypt(&rsa_, Bytes(longest + 1), output_), PAXE_ERR_TOO_LONG);
+    EXPECT_EQ(slots_.decrypt(&rsa_, digest_, output_), PAXE_ERR_INVALID);
+    EXPECT_EQ(slots_.sign(&rsa_, digest_, output_), PAXE_ERR_INVALID);
+    EXPECT_EQ(slots_.verify(&rsa_, digest_, digest_, &verdict_), PAXE_ERR_INVALID);
+  }
+}
+
+TEST_F(Rsa, WithoutPaddingTheMessageIsANumberBelowTheModulus) {
+  use(PaddingId::None);
+  EXPECT_EQ(encrypt({0, 0, 1}), Bytes{1});
+  EXPECT_EQ(decrypt(encrypt({0, 7, 0})), Bytes({7, 0}));
+  for (const Bytes& tooLarge : {kRsaN, Bytes(129)}) {
+    for (const auto slot : {slots_.encrypt, slots_.decrypt, slots_.sign}) {
+      EXPECT_EQ(slot(&rsa_, tooLarge, output_), PAXE_ERR_TOO_LONG);
+    }
+    EXPECT_EQ(slots_.verify(&rsa_, digest_, tooLarge, &verdict_), PAXE_ERR_TOO_LONG);
+  }
+}
+
+TEST_F(Rsa, AWrongSignatureShowsInTheVerdict) {
+  for (const PaddingId padding : {PaddingId::None, PaddingId::RsaPss, PaddingId::RsaSignature}) {
+    use(padding);
+    const Bytes signature = produced(rsa_, slots_.sign, digest_);
+    EXPECT_EQ(verdictOn(rsa_, digest_, signature), PAXE_OK);
+    EXPECT_EQ(verdictOn(rsa_, noise(20, 2), signature), PAXE_ERR_VERIFY);
+  }
+  EXPECT_EQ(verdictOn(rsa_, digest_, digest_), PAXE_ERR_INVALID) << "not even the padding is right";
+  EXPECT_EQ(slots_.sign(&rsa_, Bytes(19), output_), PAXE_ERR_INVALID);
+  EXPECT_EQ(slots_.verify(&rsa_, Bytes(19), digest_, &verdict_), PAXE_ERR_INVALID);
+  EXPECT_EQ(slots_.encrypt(&rsa_, digest_, output_), PAXE_ERR_INVALID);
+}
+
+TEST_F(Rsa, KeysThatCannotWorkAreRefused) {
+  const auto setKey = rsa_.rsa.setKey;
+  EXPECT_EQ(setKey(&rsa_, PaddingId::RsaPss, Bytes(512, 1), kRsaE, {}), PAXE_ERR_TOO_LONG);
+  EXPECT_EQ(setKey(&rsa_, PaddingId::RsaPss, kRsaN, {}, Bytes(129, 1)), PAXE_ERR_TOO_LONG);
+  EXPECT_EQ(setKey(&rsa_, PaddingId::RsaPss, Bytes(128), kRsaE, {}), PAXE_ERR_INVALID);
+  ASSERT_EQ(setKey(&rsa_, PaddingId::RsaPss, kRsaN, kRsaE, {}), PAXE_OK);
+  EXPECT_EQ(slots_.sign(&rsa_, digest_, output_), PAXE_ERR_INVALID) << "no d";
+  ASSERT_EQ(setKey(&rsa_, PaddingId::RsaPss, Bytes{7}, kRsaE, kRsaD), PAXE_OK);
+  EXPECT_EQ(slots_.sign(&rsa_, digest_, output_), PAXE_ERR_INVALID) << "no room for the salt";
+  EXPECT_EQ(rsa_.rsa.generateKeyFor(&rsa_, PaddingId::None, Bytes{4}, {}, {}), PAXE_ERR_INVALID);
+}
+
+TEST(RsaKeys, AreGeneratedWithARandomOrAGivenExponent) {
+  const RepeatableRandomness randomness;
+  const Container maker = create_VaultworkContainer(AlgorithmId::Rsa512);
+  const Container user = create_VaultworkContainer(AlgorithmId::Rsa512);
+  const Bytes message = noise(22, 1);
+  Collected n, e, d;
+  const auto expectWorks = [&](const Bytes& exponent) {
+    EXPECT_GE(PAXE_BN_BitLength(numberOf(n.bytes())), 511u);
+    ASSERT_EQ(user->rsa.setKey(user.get(), PaddingId::RsaOaep, n.bytes(), exponent, d.bytes()),
+              PAXE_OK);
+    const Bytes cipher = produced(*user, user->publicKey.encrypt, message);
+    EXPECT_EQ(produced(*user, user->publicKey.decrypt, cipher), message);
+    EXPECT_EQ(produced(*maker, maker->publicKey.decrypt, cipher), message);
+  };
+
+  ASSERT_EQ(maker->rsa.generateKey(maker.get(), PaddingId::RsaOaep, n, e, d), PAXE_OK);
+  EXPECT_GT(PAXE_BN_BitLength(numberOf(e.bytes())), 400u);
+  expectWorks(e.bytes());
+  ASSERT_EQ(maker->rsa.generateKeyFor(maker.get(), PaddingId::RsaOaep, Bytes{3}, n, d), PAXE_OK);
+  expectWorks({3});
+
+  const ScopedRandomSource source(ScopedRandomSource::broken);
+  EXPECT_EQ(maker->rsa.generateKey(maker.get(), PaddingId::RsaOaep, n, e, d), PAXE_ERR_FAILED);
+}
+
+TEST(Pkcs1, TheFillerHasNoZeroEvenWhereItsReplacementWouldBeOne) {
+  // The filler's last byte is always replaced, here by 255 · 256 mod 256.
+  const Bytes message = noise(384 - 3 - 255, 1);
+  RsaBlock block, decoded;
+  ASSERT_EQ(PAXE_PKCS1_EncryptionPad(block, message, Selector::Encode, 384), PAXE_OK);
+  ASSERT_EQ(PAXE_PKCS1_EncryptionPad(decoded, block.view(), Selector::Decode, 384), PAXE_OK);
+  EXPECT_EQ(toHex(decoded.view()), toHex(message));
+}
+
+TEST(Dsa, GeneratesAGroupAndKeysThatSign) {
+  const RepeatableRandomness randomness;
+  const Container c = create_VaultworkContainer(AlgorithmId::Dsa);
+  Collected p, q, g;
+  EXPECT_EQ(c->dsa.generateParameters(c.get(), 9, p, q, g), PAXE_ERR_INVALID);
+  ASSERT_EQ(c->dsa.generateParameters(c.get(), 0, p, q, g), PAXE_OK);
+  const PAXE_BigNum prime = numberOf(p.bytes()), order = numberOf(q.bytes());
+  EXPECT_EQ(PAXE_BN_BitLength(prime), 512u);
+  EXPECT_EQ(PAXE_BN_BitLength(order), 160u);
+  EXPECT_TRUE(numberOf(g.bytes()) > PAXE_BN_ONE);
+  EXPECT_TRUE(Calculator().modPower(numberOf(g.bytes()), order, prime) == PAXE_BN_ONE);
+
+  ASSERT_EQ(c->dsa.generateKey(c.get(), {}, {}), PAXE_OK);
+  for (const size_t size : {16, 20, 300}) {
+    const Bytes signature = produced(*c, c->publicKey.sign, noise(size, 1));
+    EXPECT_EQ(verdictOn(*c, noise(size, 1), signature), PAXE_OK);
+    EXPECT_EQ(verdictOn(*c, noise(size, 2), signature), PAXE_ERR_VERIFY);
+  }
+}
+
+TEST(Dsa, RefusesDegenerateSignaturesAndParameters) {
+  const Container c = create_VaultworkContainer(AlgorithmId::Dsa);
+  const Bytes digest = noise(20, 1), zero(20), one = Bytes(19) + Bytes{1};
+  const auto verify = [&](const Bytes& signature) {
+    Error verdict = PAXE_OK;
+    return c->publicKey.verify(c.get(), digest, signature, &verdict);
+  };
+  EXPECT_EQ(c->dsa.setParameters(c.get(), Bytes{1} + kDsaP, kDsaQ, kDsaG), PAXE_ERR_INVALID);
+  EXPECT_EQ(c->dsa.setParameters(c.get(), kDsaP, zero, kDsaG), PAXE_ERR_INVALID);
+  ASSERT_EQ(c->dsa.setParameters(c.get(), kDsaP, kDsaQ, kDsaG), PAXE_OK);
+  EXPECT_EQ(verify(one + one), PAXE_ERR_NULL) << "no public key";
+
+  ASSERT_EQ(c->dsa.setKey(c.get(), kDsaY, kDsaX), PAXE_OK);
+  EXPECT_EQ(verify(one + zero), PAXE_ERR_FAILED);
+  EXPECT_EQ(verify(zero + one), PAXE_ERR_FAILED);
+  EXPECT_EQ(verify(kDsaQ + one), PAXE_ERR_FAILED);
+  EXPECT_EQ(verify(Bytes(39, 1)), PAXE_ERR_INVALID);
+
+  Collected signature;
+  ASSERT_EQ(c->dsa.setParameters(c.get(), Bytes{23}, Bytes{11}, zero), PAXE_OK);
+  EXPECT_EQ(c->publicKey.sign(c.get(), digest, signature), PAXE_ERR_FAILED) << "r is always zero";
+}
+
+}  // namespace
+}  // namespace crypto
