@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::array kAreas = {
     codecRows,
+    cryptoRows,
 };
 
 constexpr size_t kColumns = 7;

@@ -53,5 +53,6 @@ Result compare(const std::function<void()>& ours, const std::function<void()>& r
 void require(bool condition, const std::string& failure);
 
 std::vector<Row> codecRows();
+std::vector<Row> cryptoRows();
 
 }  // namespace bench
