@@ -116,7 +116,7 @@ template <typename Mac>
 Error update(VaultworkContainer* container, ByteView data) {
   if (data.empty()) return PAXE_OK;
   auto* context = contextOf<Context<Mac>>(container);
-  if (!context || !context->running) return PAXE_ERR_NULL;
+  if (!context || !context->running || isMissing(data)) return PAXE_ERR_NULL;
   context->running->update(data);
   return PAXE_OK;
 }
