@@ -29,11 +29,15 @@ inline constexpr int kCbToGreen = -22554;
 inline constexpr int kCrToGreen = -46802;
 inline constexpr int kCbToBlue = 116130;
 
-constexpr uint8_t clampSample(int32_t value) { return uint8_t(std::clamp(value, 0, 255)); }
+// In 16 bits, so that a loop over it vectorises.
+constexpr int16_t clampSample(int16_t level) {
+  return std::min<int16_t>(std::max<int16_t>(level, 0), 255);
+}
 
-// Unsigned, because the sums of a damaged block may wrap.
-constexpr uint8_t sampleOf(uint32_t transformed) {
-  return clampSample(int32_t(transformed + kSampleBias) >> kSampleBits);
+// A result of the transform as a sample that is yet to be clamped. Unsigned, because the sums of a
+// damaged block may wrap.
+constexpr int16_t levelOf(uint32_t transformed) {
+  return int16_t((transformed + kSampleBias) >> kSampleBits);
 }
 
 }  // namespace codec::jpeg

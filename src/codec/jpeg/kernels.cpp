@@ -1,6 +1,12 @@
+// The portable kernels are loops over lanes whose products are all of two 16-bit numbers. That is
+// the shape which a compiler can turn into SSE2 instructions.
+
 #include "codec/jpeg/kernels.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "codec/jpeg/arithmetic.h"
 #include "codec/jpeg/avx2/kernels.h"
@@ -14,13 +20,18 @@ using Line = std::array<uint32_t, kBlockSide>;
 
 constexpr uint32_t product(uint32_t factor, uint32_t x) { return factor * x; }
 
-// factor * x / kDctOne, rounded down, without needing more than 32 bits.
+// factor * x / kDctOne, rounded down, from the products with the two halves of x.
 constexpr uint32_t scaledProduct(uint32_t factor, uint32_t x) {
-  return uint32_t(int32_t(x) >> kDctBits) * factor + (x % kDctOne * factor >> kDctBits);
+  constexpr int kHalfBits = 16;
+  constexpr int32_t kMiddle =
+      1 << (kHalfBits - 1);  // taken off, so that the low half is signed too
+  const uint32_t high = int16_t(x >> kHalfBits) * int16_t(factor);
+  const int32_t low = int16_t(x - kMiddle) * int16_t(factor) + kMiddle * int16_t(factor);
+  return (high << (kHalfBits - kDctBits)) + (low >> kDctBits);
 }
 
 template <uint32_t (*multiply)(uint32_t, uint32_t), uint32_t kScale>
-Line transform(const Line& x) {
+[[gnu::always_inline]] inline Line transform(const Line& x) {
   const uint32_t e0 = (x[0] + x[4]) * kScale;
   const uint32_t e1 = (x[0] - x[4]) * kScale;
   const uint32_t a = multiply(kC6, x[2]) - multiply(kC2, x[6]);
@@ -38,47 +49,82 @@ Line transform(const Line& x) {
 }
 
 void inverseDct(Block& coefficients, const Block& quantization, uint8_t* samples, size_t stride) {
+  Block dequantized;
+  for (size_t i = 0; i < kBlockSize; ++i)
+    dequantized[i] = int16_t(coefficients[i] * quantization[i]);
+  coefficients = {};
+
   std::array<Line, kBlockSide> rows;
   for (size_t column = 0; column < kBlockSide; ++column) {
     Line x;
-    for (size_t row = 0; row < kBlockSide; ++row) {
-      const size_t index = blockIndex(row, column);
-      x[row] = uint32_t(int16_t(coefficients[index] * quantization[index]));
-    }
+    for (size_t row = 0; row < kBlockSide; ++row) x[row] = dequantized[blockIndex(row, column)];
     const Line y = transform<product, kDctOne>(x);
     for (size_t row = 0; row < kBlockSide; ++row) rows[row][column] = y[row];
   }
+
+  std::array<int16_t, kBlockSize> levels;
   for (size_t row = 0; row < kBlockSide; ++row) {
     const Line y = transform<scaledProduct, 1>(rows[row]);
-    std::transform(y.begin(), y.end(), samples + row * stride, sampleOf);
+    std::transform(y.begin(), y.end(), &levels[row * kBlockSide], levelOf);
   }
-  coefficients = {};
+  std::array<uint8_t, kBlockSize> clamped;
+  std::transform(levels.begin(), levels.end(), clamped.begin(), clampSample);
+  for (size_t row = 0; row < kBlockSide; ++row) {
+    std::memcpy(samples + row * stride, &clamped[row * kBlockSide], kBlockSide);
+  }
 }
 
-// Chroma moves a sample by less than this either way.
-constexpr int kChromaReach = 256;
+// Colour is converted in runs of at most so many pixels.
+constexpr size_t kRun = 128;
 
-// A look-up is quicker than two comparisons.
-constexpr auto kClamped = [] {
-  std::array<uint8_t, 256 + 2 * kChromaReach> table{};
-  for (size_t i = 0; i < table.size(); ++i) table[i] = clampSample(int(i) - kChromaReach);
-  return table;
-}();
+// What chroma adds to the luminance of each pixel of a run.
+struct Offsets {
+  int16_t red[kRun], green[kRun], blue[kRun];
+};
+
+constexpr int16_t rounded(int32_t sum) { return int16_t((sum + kSampleHalf) >> kSampleBits); }
+
+// Whole multiples are split off the factors to fit them in 16 bits.
+template <size_t kPixelsPerChroma>
+Offsets offsetsOf(YccLine line, size_t width) {
+  Offsets offsets;
+  for (size_t i = 0; i < (width + kPixelsPerChroma - 1) / kPixelsPerChroma; ++i) {
+    const auto cb = int16_t(line.cb[i] - kCenter);
+    const auto cr = int16_t(line.cr[i] - kCenter);
+    for (size_t copy = 0; copy < kPixelsPerChroma; ++copy) {
+      const size_t x = i * kPixelsPerChroma + copy;
+      offsets.red[x] = int16_t(rounded((kCrToRed - kSampleOne) * cr) + cr);
+      offsets.green[x] = int16_t(rounded(kCbToGreen * cb + (kCrToGreen + kSampleOne) * cr) - cr);
+      offsets.blue[x] = int16_t(rounded((kCbToBlue - 2 * kSampleOne) * cb) + 2 * cb);
+    }
+  }
+  return offsets;
+}
+
+// SSE2 cannot interleave three channels. So a pixel gets a fourth byte, which the next overwrites.
+void writeRun(const uint8_t* y, const Offsets& offsets, size_t width, uint8_t* rgb) {
+  static_assert(std::endian::native == std::endian::little);
+  uint16_t pixels[kRun][2];
+  for (size_t x = 0; x < width; ++x) {
+    const auto channel = [&](const int16_t* offset) {
+      return clampSample(int16_t(y[x] + offset[x]));
+    };
+    pixels[x][0] = uint16_t(channel(offsets.red) | channel(offsets.green) << 8);
+    pixels[x][1] = channel(offsets.blue);
+  }
+#pragma GCC unroll 8
+  for (size_t x = 0; x < width - 1; ++x)
+    std::memcpy(rgb + kChannels * x, pixels[x], sizeof pixels[x]);
+  std::memcpy(rgb + kChannels * (width - 1), pixels[width - 1], kChannels);
+}
 
 template <size_t kPixelsPerChroma>
 void convert(YccLine line, size_t width, uint8_t* rgb) {
-  for (size_t x = 0; x < width;) {
-    const int cb = *line.cb++ - kCenter;
-    const int cr = *line.cr++ - kCenter;
-    const int red = (kSampleHalf + kCrToRed * cr) >> kSampleBits;
-    const int green = (kSampleHalf + kCbToGreen * cb + kCrToGreen * cr) >> kSampleBits;
-    const int blue = (kSampleHalf + kCbToBlue * cb) >> kSampleBits;
-    for (size_t i = 0; i < kPixelsPerChroma && x < width; ++i) {
-      const int y = line.y[x++] + kChromaReach;
-      *rgb++ = kClamped[y + red];
-      *rgb++ = kClamped[y + green];
-      *rgb++ = kClamped[y + blue];
-    }
+  for (size_t x = 0; x < width; x += kRun) {
+    const size_t count = std::min(kRun, width - x);
+    const YccLine run = {line.y + x, line.cb + x / kPixelsPerChroma,
+                         line.cr + x / kPixelsPerChroma};
+    writeRun(run.y, offsetsOf<kPixelsPerChroma>(run, count), count, rgb + kChannels * x);
   }
 }
 

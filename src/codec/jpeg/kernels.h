@@ -8,6 +8,8 @@
 
 namespace codec::jpeg {
 
+inline constexpr size_t kChannels = 3;  // of a pixel: R, G, B
+
 // The samples of one line of pixels.
 struct YccLine {
   const uint8_t* y;

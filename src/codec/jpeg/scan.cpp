@@ -20,7 +20,7 @@ constexpr size_t kTileWidth = 512;
 
 // Writes the samples of a block that has only its DC coefficient, as blank paper mostly does.
 void fillBlock(int16_t dc, uint8_t* samples) {
-  const uint64_t row = sampleOf(uint32_t(dc * kDctOne)) * uint64_t{0x0101010101010101};
+  const uint64_t row = clampSample(levelOf(uint32_t(dc * kDctOne))) * uint64_t{0x0101010101010101};
   for (size_t y = 0; y < kBlockSide; ++y) std::memcpy(samples + y * kTileWidth, &row, sizeof row);
 }
 

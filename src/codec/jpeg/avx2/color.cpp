@@ -8,7 +8,6 @@ namespace {
 
 // Pixels are worked on 32 at a time, as 16 even and 16 odd ones of 16 bits each.
 constexpr size_t kStep = 32;
-constexpr size_t kChannels = 3;
 constexpr size_t kHalfSize = 16;
 
 struct Rgb {
