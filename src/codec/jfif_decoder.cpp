@@ -65,13 +65,13 @@ class ImagePass {
         frameMatches_ = readFrame(segment.body) == frame_;
         return true;
       case Marker::QuantizationTables:
-        return tables_.readQuantization(segment.body);
+        return tables_.ReadDQT(segment.body);
       case Marker::HuffmanTables:
-        return tables_.readHuffman(segment.body);
+        return tables_.ReadDHT(segment.body);
       case Marker::RestartInterval:
         return ReadDRI(segment.body);
       case Marker::StartOfScan:
-        return DecodeScan(segment.body);
+        return ReadScan(segment.body);
       default:
         return true;
     }
@@ -83,12 +83,12 @@ class ImagePass {
     return !reader.failed();
   }
 
-  bool DecodeScan(Bytes header) {
+  bool ReadScan(Bytes header) {
     constexpr size_t kShortestRest = 1 + kMarkerSize;
     // A scan covers the whole image. More of them would cost a few bytes each, and seconds.
     if (scanDecoded_ || !frameMatches_ || stream_.size() < kShortestRest) return false;
-    const auto scan = readScan(header, frame_, tables_, restartInterval_);
-    const auto rest = scan ? decodeScan(*scan, stream_, image_) : std::nullopt;
+    const auto scan = ReadSOS(header, frame_, tables_, restartInterval_);
+    const auto rest = scan ? DecodeScan(*scan, stream_, image_) : std::nullopt;
     if (!rest) return false;
     stream_ = *rest;
     scanDecoded_ = true;

@@ -13,7 +13,7 @@ using Samples = std::array<uint8_t, kBlockSize>;
 
 Samples transformed(const Kernels& kernels, Block coefficients, const Block& quantization) {
   Samples samples;
-  kernels.inverseDct(coefficients, quantization, samples.data(), kBlockSide);
+  kernels.InverseDCT(coefficients, quantization, samples.data(), kBlockSide);
   EXPECT_EQ(coefficients, Block{});
   return samples;
 }

@@ -28,7 +28,7 @@ class HuffmanTable {
   // `counts` has the number of codes of each length; `symbols` has their sum, at most kMaxCodes.
   HuffmanTable(Kind kind, std::span<const uint8_t> counts, std::span<const uint8_t> symbols);
 
-  [[gnu::always_inline]] Coefficient decode(BitReader& bits) const {
+  [[gnu::always_inline]] Coefficient DecodeHuffman(BitReader& bits) const {
     // The look-up need not wait for the refill: the previous code has left enough bits.
     Entry entry = lookup_[bits.peek(kLookupBits)];
     bits.refill();

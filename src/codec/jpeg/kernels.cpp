@@ -48,7 +48,7 @@ template <uint32_t (*multiply)(uint32_t, uint32_t), uint32_t kScale>
           even[3] - odd[3], even[2] - odd[2], even[1] - odd[1], even[0] - odd[0]};
 }
 
-void inverseDct(Block& coefficients, const Block& quantization, uint8_t* samples, size_t stride) {
+void InverseDCT(Block& coefficients, const Block& quantization, uint8_t* samples, size_t stride) {
   Block dequantized;
   for (size_t i = 0; i < kBlockSize; ++i)
     dequantized[i] = int16_t(coefficients[i] * quantization[i]);
@@ -130,8 +130,8 @@ void convert(YccLine line, size_t width, uint8_t* rgb) {
 
 }  // namespace
 
-const Kernels kPortableKernels = {inverseDct, convert<1>, convert<2>};
-const Kernels kAvx2Kernels = {avx2::inverseDct, avx2::convertFullChroma, avx2::convertHalfChroma};
+const Kernels kPortableKernels = {InverseDCT, convert<1>, convert<2>};
+const Kernels kAvx2Kernels = {avx2::InverseDCT, avx2::convertFullChroma, avx2::convertHalfChroma};
 
 const Kernels& bestKernels() { return platform::cpuHasAvx2() ? kAvx2Kernels : kPortableKernels; }
 

@@ -19,7 +19,7 @@ struct YccLine {
 
 struct Kernels {
   // Dequantises and transforms into 8 lines that lie `stride` apart. Leaves the coefficients zero.
-  void (*inverseDct)(Block& coefficients, const Block& quantization, uint8_t* samples,
+  void (*InverseDCT)(Block& coefficients, const Block& quantization, uint8_t* samples,
                      size_t stride);
 
   // Both write `width` R, G, B triplets. In the second, a chroma sample serves two pixels.

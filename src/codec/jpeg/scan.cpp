@@ -60,25 +60,25 @@ class ScanDecoder {
       }
       for (size_t top = 0; top < kUnitSide; top += kBlockSide) {
         for (size_t left = 0; left < kUnitSide; left += kBlockSide) {
-          decodeBlock(bits, 0, &luma_[top][x + left]);
+          DecodeBlock(bits, 0, &luma_[top][x + left]);
         }
       }
       for (size_t component = 1; component < kComponents; ++component) {
-        decodeBlock(bits, component, &chroma_[component - 1][0][x / kSubsampling]);
+        DecodeBlock(bits, component, &chroma_[component - 1][0][x / kSubsampling]);
       }
     }
     bits_ = bits;
   }
 
-  [[gnu::always_inline]] void decodeBlock(BitReader& bits, size_t component, uint8_t* samples) {
+  [[gnu::always_inline]] void DecodeBlock(BitReader& bits, size_t component, uint8_t* samples) {
     const ComponentTables tables = scan_.components[component];
     data_.prepareBlock(bits);
-    const auto difference = tables.dc->decode(bits);
+    const auto difference = tables.dc->DecodeHuffman(bits);
     const int16_t dc = predictors_[component] = int16_t(predictors_[component] + difference.value);
 
     size_t k = difference.step;
     while (k < kBlockSize - 1) {
-      const auto [step, value] = tables.ac->decode(bits);
+      const auto [step, value] = tables.ac->DecodeHuffman(bits);
       k += step;
       if (k >= kBlockSize) break;
       coefficients_[kZigzag[k]] = int16_t(value);
@@ -88,7 +88,7 @@ class ScanDecoder {
       fillBlock(int16_t(dc * (*tables.quantization)[0]), samples);
     } else {
       coefficients_[0] = dc;
-      kernels_.inverseDct(coefficients_, *tables.quantization, samples, kTileWidth);
+      kernels_.InverseDCT(coefficients_, *tables.quantization, samples, kTileWidth);
     }
   }
 
@@ -112,8 +112,8 @@ class ScanDecoder {
 
 }  // namespace
 
-std::optional<Scan> readScan(std::span<const uint8_t> body, const Frame& frame,
-                             const Tables& tables, uint16_t restartInterval) {
+std::optional<Scan> ReadSOS(std::span<const uint8_t> body, const Frame& frame, const Tables& tables,
+                            uint16_t restartInterval) {
   primitives::ByteReader reader(body);
   if (frame.precision != kPrecision || reader.u8() != frame.components()) return std::nullopt;
 
@@ -130,7 +130,7 @@ std::optional<Scan> readScan(std::span<const uint8_t> body, const Frame& frame,
   return scan;
 }
 
-std::optional<std::span<const uint8_t>> decodeScan(const Scan& scan,
+std::optional<std::span<const uint8_t>> DecodeScan(const Scan& scan,
                                                    std::span<const uint8_t> stream,
                                                    uint8_t* image) {
   switch (scan.frame.mode) {

@@ -25,12 +25,12 @@ struct Scan {
 
 // Reads a scan header's bytes after its length. None unless the scan has 8-bit samples, all the
 // components of the frame, and tables for each. The scan points into `tables`.
-std::optional<Scan> readScan(std::span<const uint8_t> body, const Frame& frame,
-                             const Tables& tables, uint16_t restartInterval);
+std::optional<Scan> ReadSOS(std::span<const uint8_t> body, const Frame& frame, const Tables& tables,
+                            uint16_t restartInterval);
 
 // Writes the frame's imageSize() bytes. `stream` is everything after the scan header. Returns what
 // follows the coded data, or none when coded bytes are left over.
-std::optional<std::span<const uint8_t>> decodeScan(const Scan& scan,
+std::optional<std::span<const uint8_t>> DecodeScan(const Scan& scan,
                                                    std::span<const uint8_t> stream, uint8_t* image);
 
 }  // namespace codec::jpeg

@@ -6,7 +6,7 @@
 
 namespace codec::jpeg {
 
-bool Tables::readQuantization(std::span<const uint8_t> body) {
+bool Tables::ReadDQT(std::span<const uint8_t> body) {
   constexpr size_t kTableSize = 1 + kBlockSize;
   // Any other segment has 16-bit values or more tables than there are ids, and defines nothing.
   if (body.size() != kTableSize && body.size() != kIds * kTableSize) return true;
@@ -21,7 +21,7 @@ bool Tables::readQuantization(std::span<const uint8_t> body) {
   return true;
 }
 
-bool Tables::readHuffman(std::span<const uint8_t> body) {
+bool Tables::ReadDHT(std::span<const uint8_t> body) {
   primitives::ByteReader reader(body);
   while (reader.remaining() != 0) {
     const uint8_t kindAndId = reader.u8();

@@ -15,8 +15,8 @@ namespace codec::jpeg {
 class Tables {
  public:
   // Both take a segment's bytes after its length, and return false when they are malformed.
-  bool readQuantization(std::span<const uint8_t> body);
-  bool readHuffman(std::span<const uint8_t> body);
+  bool ReadDQT(std::span<const uint8_t> body);
+  bool ReadDHT(std::span<const uint8_t> body);
 
   // Null for a table that has not been defined.
   const Block* quantization(size_t id) const { return find(quantization_, id); }

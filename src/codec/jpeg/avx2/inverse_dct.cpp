@@ -110,7 +110,7 @@ KF_AVX2_INLINE void storeTwoRows(__m128i rows, uint8_t* samples, size_t stride) 
 
 }  // namespace
 
-void inverseDct(Block& coefficients, const Block& quantization, uint8_t* samples, size_t stride) {
+void InverseDCT(Block& coefficients, const Block& quantization, uint8_t* samples, size_t stride) {
   const Matrix rows = butterflies(columnTerms(coefficients, quantization));
   const Matrix columns = butterflies(rowTerms(transpose(rows)));
 

@@ -11,7 +11,7 @@
 
 namespace codec::jpeg::avx2 {
 
-[[gnu::target("avx2")]] void inverseDct(Block& coefficients, const Block& quantization,
+[[gnu::target("avx2")]] void InverseDCT(Block& coefficients, const Block& quantization,
                                         uint8_t* samples, size_t stride);
 [[gnu::target("avx2")]] void convertFullChroma(YccLine line, size_t width, uint8_t* rgb);
 [[gnu::target("avx2")]] void convertHalfChroma(YccLine line, size_t width, uint8_t* rgb);
