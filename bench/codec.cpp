@@ -1,24 +1,18 @@
 #include <cstdlib>
 
 #include "bench/row.h"
+#include "bench/scanned_page.h"
 #include "codec/jbig_decoder.h"
 #include "codec/jfif_decoder.h"
 #include "codec/libjpeg_peer.h"
 #include "simulator/jbig/encoder.h"
 #include "simulator/jpeg_encoder.h"
-#include "simulator/page/document.h"
 
 namespace bench {
 namespace {
 
 using simulator::ColorMode;
 using simulator::Image;
-
-Image scannedA4(uint32_t dpi, ColorMode mode) {
-  constexpr uint8_t kSensorNoise = 3;
-  return simulator::drawPage(
-      {.width = 2480 * dpi / 300, .height = 3508 * dpi / 300, .mode = mode, .noise = kSensorNoise});
-}
 
 std::vector<uint8_t> asJpeg(const Image& page) {
   return simulator::encodeJpeg(page, 0, page.height, {.quality = 85, .subsampled = true});

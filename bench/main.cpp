@@ -21,6 +21,7 @@ namespace {
 constexpr std::array kAreas = {
     codecRows,
     cryptoRows,
+    imagingRows,
 };
 
 constexpr size_t kColumns = 7;

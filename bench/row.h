@@ -54,5 +54,6 @@ void require(bool condition, const std::string& failure);
 
 std::vector<Row> codecRows();
 std::vector<Row> cryptoRows();
+std::vector<Row> imagingRows();
 
 }  // namespace bench
