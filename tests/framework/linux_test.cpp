@@ -1,9 +1,11 @@
 // What only Linux has, or only Linux lets a test see.
 #include <gmock/gmock.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "framework/http/proxy_resolver.h"
@@ -43,6 +45,23 @@ TEST(RealServices, LeaveTheHostProcessAsItWas) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// Streams are flushed last of all, after every library's objects have been destroyed.
+TEST(LoggerDeathTest, MayBeUsedToTheVeryEndOfTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto logOnFlush = [](void*, const char*, size_t size) {
+    KF_LOG(kLogDevice, Fatal, "to a known logger");
+    KF_LOG(kLogHttp, Fatal, "to a new one");
+    constexpr std::string_view kMark = "survived";
+    return write(STDERR_FILENO, kMark.data(), kMark.size()) < 0 ? 0 : ssize_t(size);
+  };
+  const auto logAndExit = [&] {
+    KF_LOG(kLogDevice, Fatal, "in good time");
+    std::fputc('x', fopencookie(nullptr, "w", {.write = logOnFlush}));
+    std::exit(0);
+  };
+  EXPECT_EXIT(logAndExit(), ::testing::ExitedWithCode(0), "^survived$");
 }
 
 TEST(ProxyResolver, TakesTheProxyVariablesWithoutTheirLogin) {
