@@ -44,8 +44,9 @@ void writeMeans(const uint16_t* sums, uint32_t lines, const std::vector<Span>& c
       for (size_t c = 0; c < kChannels; ++c) totals[c] += sums[x * kChannels + c];
     }
     const uint64_t count = uint64_t{lines} * column.count;
-    for (const uint64_t total : totals)
+    for (const uint64_t total : totals) {
       *target++ = static_cast<uint8_t>((total + count / 2) / count);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ini_file.h"
 #include "platform/local_time.h"
 #include "platform/process.h"
+#include "primitives/immortal.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ std::string announcement(const std::string& module, int mode, const std::string&
 }  // namespace
 
 AbstractLogger& ImageProcessingLogger() {
-  // Never destroyed: a page may still be resampled while the process ends.
-  static auto* const logger = new Logger<PrintingPolicyCombo>("ImageProcessing");
+  static primitives::Immortal<Logger<PrintingPolicyCombo>> logger("ImageProcessing");
   return *logger;
 }
 

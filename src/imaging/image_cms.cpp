@@ -30,8 +30,9 @@ std::unique_ptr<platform::ColorTransform> ImageCMS::CreateTransform(const std::s
                                                                     uint8_t variant, int intent) {
   if (!isFileName(productName)) return nullptr;
   std::string profile = productName + std::to_string(variant) + kProfileEnding;
-  if (variant == 0 || !platform::canOpenColorProfile(profile))
+  if (variant == 0 || !platform::canOpenColorProfile(profile)) {
     profile = productName + kProfileEnding;
+  }
   return platform::ColorTransform::toSrgb(profile, renderingIntent(intent));
 }
 

@@ -43,8 +43,9 @@ void widenFrom(size_t first, const uint8_t* __restrict source, size_t width, uns
     const uint8_t* pixel = source + x * kChannels;
     const uint8_t* next = source + std::min(x + 1, width - 1) * kChannels;
     for (uint32_t step = 0; step < uint32_t{1} << exponent; ++step) {
-      for (unsigned c = 0; c < kChannels; ++c)
+      for (unsigned c = 0; c < kChannels; ++c) {
         *target++ = between(pixel[c], next[c], step, exponent);
+      }
     }
   }
 }

@@ -87,8 +87,9 @@ addrinfo hintsFor(const NameQuery& query) {
 
 std::optional<NameAnswer> answerFrom(const addrinfo& entry) {
   NameAnswer answer;
-  if (!entry.ai_addr || !SocketAddress(entry.ai_addr, entry.ai_addrlen).get(answer.endpoint))
+  if (!entry.ai_addr || !SocketAddress(entry.ai_addr, entry.ai_addrlen).get(answer.endpoint)) {
     return {};
+  }
   if (entry.ai_protocol == IPPROTO_TCP) answer.transport = Transport::Tcp;
   if (entry.ai_protocol == IPPROTO_UDP) answer.transport = Transport::Udp;
   if (entry.ai_protocol != 0 && !answer.transport) return {};
@@ -158,8 +159,9 @@ NetResult Socket::shutDown() { return resultOf(shutdown(handle_, native::kBothDi
 NetResult Socket::takePendingError(NetResult& pending) {
   int code = 0;
   socklen_t size = sizeof code;
-  if (getsockopt(handle_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &size) < 0)
+  if (getsockopt(handle_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &size) < 0) {
     return lastNetError();
+  }
   pending = code == 0 ? NetResult{} : native::failure(code);
   return {};
 }
@@ -230,8 +232,9 @@ NetResult lookUpName(const NameQuery& query, std::vector<NameAnswer>& answers) {
   answers.clear();
   const addrinfo hints = hintsFor(query);
   addrinfo* first = nullptr;
-  if (const int code = getaddrinfo(query.host, query.service, &hints, &first))
+  if (const int code = getaddrinfo(query.host, query.service, &hints, &first)) {
     return native::lookUpFailure(code);
+  }
 
   const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(first, freeaddrinfo);
   for (const addrinfo* entry = first; entry; entry = entry->ai_next) {

@@ -74,8 +74,9 @@ uint64_t runRounds(uint64_t block, auto roundKey, auto end) {
   block = permute(block, 64, kInitialPermutation);
   auto left = uint32_t(block >> 32);
   auto right = uint32_t(block);
-  for (; roundKey != end; ++roundKey)
+  for (; roundKey != end; ++roundKey) {
     left = std::exchange(right, left ^ scramble(right, *roundKey));
+  }
   return permute(uint64_t{right} << 32 | left, 64, kFinalPermutation);
 }
 

@@ -51,8 +51,9 @@ TEST(Address, OnlyEmbeddedIPv4AddressesAreGivenOut) {
     EXPECT_TRUE(ParseIPAddress(text)->toIPv4(value = 0)) << text;
     EXPECT_EQ(value, 0x01020304u);
   }
-  for (const char* text : {"::", "::1", "1::ffff:1.2.3.4", "::1:1.2.3.4"})
+  for (const char* text : {"::", "::1", "1::ffff:1.2.3.4", "::1:1.2.3.4"}) {
     EXPECT_FALSE(ParseIPAddress(text)->toIPv4(value)) << text;
+  }
 }
 
 TEST(Resolver, SortsAndMergesTheSystemsAnswers) {

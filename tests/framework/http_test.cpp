@@ -11,12 +11,14 @@ using platform::ProxySettings;
 
 std::string describe(const SHttpUrl& url) {
   std::string text;
-  for (const TKFString& part : {url.scheme, url.user, url.password, url.host})
+  for (const TKFString& part : {url.scheme, url.user, url.password, url.host}) {
     text.append(part.view()) += '|';
+  }
   text += std::to_string(url.port);
   for (const TKFString& segment : url.pathSegments) text.append(" /").append(segment.view());
-  for (const auto& [name, value] : url.query)
+  for (const auto& [name, value] : url.query) {
     text.append(" ?").append(name.view()).append("=").append(value.view());
+  }
   return text;
 }
 

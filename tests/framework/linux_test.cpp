@@ -108,8 +108,9 @@ TEST_F(TcpDevice, HostsSignalsNeitherEndNorProlongAWait) {
   const auto before = std::signal(SIGUSR1, [](int) {});
   {
     const std::jthread nuisance([reader = pthread_self()](const std::stop_token& stop) {
-      for (; !stop.stop_requested(); std::this_thread::sleep_for(1ms))
+      for (; !stop.stop_requested(); std::this_thread::sleep_for(1ms)) {
         pthread_kill(reader, SIGUSR1);
+      }
     });
     const auto start = platform::now();
     EXPECT_EQ(read(), TIMEOUT);

@@ -79,8 +79,9 @@ TEST(RegistryFile, LiesInTheHomeFolderAndMayBeWrittenLoosely) {
   const auto key = RegistryKey::open("Software\\Scan");
   ASSERT_TRUE(key);
   EXPECT_EQ(key->number("VID"), 0x04E8u);
-  for (const char* name : {"Minus", "Huge", "Mixed", "PID"})
+  for (const char* name : {"Minus", "Huge", "Mixed", "PID"}) {
     EXPECT_FALSE(key->number(name)) << name;
+  }
 }
 
 }  // namespace

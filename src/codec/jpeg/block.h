@@ -27,8 +27,9 @@ inline constexpr auto kZigzag = [] {
     for (size_t i = 0; i <= diagonal; ++i) {
       const size_t row = diagonal % 2 == 1 ? i : diagonal - i;
       const size_t column = diagonal - row;
-      if (row < kBlockSide && column < kBlockSide)
+      if (row < kBlockSide && column < kBlockSide) {
         order[count++] = uint8_t(blockIndex(row, column));
+      }
     }
   }
   return order;

@@ -50,8 +50,9 @@ template <uint32_t (*multiply)(uint32_t, uint32_t), uint32_t kScale>
 
 void InverseDCT(Block& coefficients, const Block& quantization, uint8_t* samples, size_t stride) {
   Block dequantized;
-  for (size_t i = 0; i < kBlockSize; ++i)
+  for (size_t i = 0; i < kBlockSize; ++i) {
     dequantized[i] = int16_t(coefficients[i] * quantization[i]);
+  }
   coefficients = {};
 
   std::array<Line, kBlockSide> rows;
@@ -113,8 +114,9 @@ void writeRun(const uint8_t* y, const Offsets& offsets, size_t width, uint8_t* r
     pixels[x][1] = channel(offsets.blue);
   }
 #pragma GCC unroll 8
-  for (size_t x = 0; x < width - 1; ++x)
+  for (size_t x = 0; x < width - 1; ++x) {
     std::memcpy(rgb + kChannels * x, pixels[x], sizeof pixels[x]);
+  }
   std::memcpy(rgb + kChannels * (width - 1), pixels[width - 1], kChannels);
 }
 

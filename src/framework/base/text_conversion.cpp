@@ -120,8 +120,9 @@ UtfResult ConvertUTF16ToUTF8(const char16_t*& source, const char16_t* sourceEnd,
     const char16_t* next = source;
     const char32_t character = takeCharacter(next, sourceEnd);
     if (isHigh(character) && next == sourceEnd) return UtfResult::SourceExhausted;
-    if ((isHigh(character) || isLow(character)) && mode == UtfMode::Strict)
+    if ((isHigh(character) || isLow(character)) && mode == UtfMode::Strict) {
       return UtfResult::SourceIllegal;
+    }
     const int length = utf8Length(character);
     if (length > targetEnd - target) return UtfResult::TargetExhausted;
     encodeUtf8(character, length, target);

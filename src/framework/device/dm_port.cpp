@@ -201,8 +201,9 @@ void SDMDevicePort::releasePort() {
 }
 
 void SDMDevicePort::setTimeout(milliseconds timeout) {
-  if (std::exchange(libraryTimeout_, timeout) != timeout)
+  if (std::exchange(libraryTimeout_, timeout) != timeout) {
     dm_.SetDeviceTimeout(uint32_t(timeout.count()));
+  }
 }
 
 SPacketBasedDMDevicePort::SPacketBasedDMDevicePort(const SDMDeviceInfo& info)

@@ -58,8 +58,9 @@ bool SHttpProxyAutoResolverWin::resolveProxyFromUrl(const TKFString& url,
     KF_LOG(kLogHttp, Warn, "Can't get IE proxy settings");
     return resolveAutomatically({}, url, proxies);
   }
-  if (settings->autoDetect || !settings->scriptUrl.empty())
+  if (settings->autoDetect || !settings->scriptUrl.empty()) {
     return resolveAutomatically(settings->scriptUrl, url, proxies);
+  }
   return resolveManually(settings->manualProxies, url, proxies);
 } catch (const std::bad_alloc&) {
   proxies.clear();

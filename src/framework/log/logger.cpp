@@ -89,8 +89,9 @@ void giveRootAnAppender() {
 // "a::b::f" for "int a::{anonymous}::b::f(char) const", however the compiler spells it.
 std::string qualifiedName(std::string signature) {
   for (const std::string_view unnamed : {"{anonymous}::", "(anonymous namespace)::"}) {
-    for (size_t at; (at = signature.find(unnamed)) != signature.npos;)
+    for (size_t at; (at = signature.find(unnamed)) != signature.npos;) {
       signature.erase(at, unnamed.size());
+    }
   }
   const std::string head = signature.substr(0, signature.find('('));
   return head.substr(head.find_last_of(" *&") + 1);
@@ -105,8 +106,9 @@ SLoggerPtr GetLogger(const char* category) try {
   const LibraryUse use;
   if (!use) return nullptr;
   const SLock lock(globalLock<GlobalLock::Loggers>());
-  if (const auto found = registry->find(category); found != registry->end())
+  if (const auto found = registry->find(category); found != registry->end()) {
     return found->second.get();
+  }
   if (registry->empty()) giveRootAnAppender();
   const SSharedPtr<SLoggerImpl> logger(new SLoggerImpl(category));
   registry->emplace(logger->name.c_str(), logger);
@@ -136,8 +138,9 @@ void Configure(const TKFString& path) try {
   log4cplus::Hierarchy& hierarchy = log4cplus::Logger::getDefaultHierarchy();
   hierarchy.resetConfiguration();
   // Having no file is the usual case, and no reason for a complaint on standard error.
-  if (std::ifstream(path.c_str()))
+  if (std::ifstream(path.c_str())) {
     log4cplus::PropertyConfigurator::doConfigure(path.c_str(), hierarchy, 0);
+  }
   giveRootAnAppender();
 } catch (const std::exception&) {
   // The host goes on with as much logging as was set up.

@@ -53,14 +53,16 @@ bool appendGroups(std::string_view text, bool endsAddress, Bytes& bytes) {
   do {
     const std::string_view group = text.substr(0, text.find(':'));
     text.remove_prefix(group.size());
-    if (group.find('.') != group.npos)
+    if (group.find('.') != group.npos) {
       return endsAddress && text.empty() && appendDotted(group, bytes);
+    }
 
     uint16_t value = 0;
     const char* const end =
         std::from_chars(group.data(), group.data() + group.size(), value, 16).ptr;
-    if (group.empty() || group.size() > kGroupDigits || end != group.data() + group.size())
+    if (group.empty() || group.size() > kGroupDigits || end != group.data() + group.size()) {
       return false;
+    }
     bytes.push_back(uint8_t(value >> 8));
     bytes.push_back(uint8_t(value));
   } while (skip(text, ':'));
@@ -69,8 +71,9 @@ bool appendGroups(std::string_view text, bool endsAddress, Bytes& bytes) {
 
 bool readIPv6Bytes(std::string_view text, Bytes& bytes) {
   const size_t gap = text.find("::");
-  if (gap == text.npos)
+  if (gap == text.npos) {
     return appendGroups(text, true, bytes) && bytes.size() == SIPAddress::kIPv6Length;
+  }
 
   Bytes tail;
   if (!appendGroups(text.substr(0, gap), false, bytes) ||

@@ -68,8 +68,9 @@ SNetStatus ResolveInternal(platform::NameQuery query, std::vector<platform::Name
     return SNetStatus::Misuse;
   }
   const platform::NetResult result = lookUpName(query, answers);
-  if (!result.ok())
+  if (!result.ok()) {
     KF_LOG(kLogSockets, Trace, "[ERROR] NET ResolveInternal: getaddrinfo error: %d", result.code);
+  }
   return ToNetStatus(result);
 }
 

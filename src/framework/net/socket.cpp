@@ -18,17 +18,19 @@ using enum SNetStatus;
 
 bool SSocketSystem::DoInitialize() {
   const NetResult result = platform::startSockets();
-  if (!result.ok())
+  if (!result.ok()) {
     KF_LOG(kLogSockets, Fatal, "Socket system initialization failed (WSAStartup), error: %d",
            result.code);
+  }
   return result.ok();
 }
 
 SNetStatus SSocket::canSend(milliseconds timeout) const {
   if (!isOpen()) return Misuse;
   const NetResult result = waitUntilWritable(timeout);
-  if (result.error != NetError::TimedOut)
+  if (result.error != NetError::TimedOut) {
     RETURN_REPORTED(result, "[ERROR] NET SSocket::canSend: select error: %d");
+  }
   KF_LOG(kLogSockets, Trace, "[ERROR] NET SSocket::canSend: timeout");
   return Timeout;
 }
@@ -37,8 +39,9 @@ SNetStatus SSocket::canReceive(milliseconds timeout) const {
   if (!isOpen()) return Misuse;
   platform::SocketWatch watch = {.socket = &socket_, .wantRead = true};
   const NetResult result = platform::Socket::wait({&watch, 1}, timeout);
-  if (result.error != NetError::TimedOut)
+  if (result.error != NetError::TimedOut) {
     RETURN_REPORTED(result, "[ERROR] NET SSocket::canReceive: select error: %d");
+  }
   KF_LOG(kLogSockets, Trace, "[ERROR] NET SSocket::canReceive: timeout");
   return Timeout;
 }
@@ -79,8 +82,9 @@ SNetStatus SSocket::getPendingError(NetResult& pending) {
 SNetStatus SSocket::setBlocking(bool blocking) {
   if (!isOpen()) return Misuse;
   const NetResult result = socket_.setBlocking(blocking);
-  if (!result.ok())
+  if (!result.ok()) {
     KF_LOG(kLogSockets, Trace, "[ERROR] NET SSocket::ioControl: ioctl error: %d", result.code);
+  }
   // Neither system has a second way to try, so the same failure ends the attempt.
   RETURN_REPORTED(result, "[ERROR] NET SSocket::setNonBlockAlternate error: %d");
 }
@@ -116,8 +120,9 @@ SNetStatus SStreamSocket::establish(const SSocketAddress& peer, milliseconds tim
       KF_LOG(kLogSockets, Trace, "[ERROR] NET SStreamSocket::connect: timeout");
       return Timeout;
     }
-    if (!waited.ok())
+    if (!waited.ok()) {
       RETURN_REPORTED(waited, "[ERROR] NET SStreamSocket::connect: select error: %d");
+    }
     if (const SNetStatus status = getPendingError(result); status != Success) return status;
   }
   RETURN_REPORTED(result, "[ERROR] NET SStreamSocket::connect: connect error: %d");

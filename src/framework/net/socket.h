@@ -1,4 +1,5 @@
-// Sockets whose every wait has a time limit. Each failure is logged once; nothing throws.
+// Sockets whose every wait has a time limit. Each failure is logged once; only a lack of memory
+// throws.
 #pragma once
 
 #include <chrono>
