@@ -10,9 +10,12 @@ namespace platform {
 namespace {
 
 TEST(Registry, GivesTheTextsAndNumbersOfAKey) {
-  const test::InstalledKey installed(
-      "Software\\kf test " + std::to_string(processId()),
-      {{"Name", "Office = scanner"}, {"Empty", ""}, {"Large", 4'000'000'000u}, {"Zero", 0u}});
+  const test::InstalledKey installed("Software\\kf test " + std::to_string(processId()),
+                                     {{"Name", "Office = scanner"},
+                                      {"Empty", ""},
+                                      {"FourBytes", "abc"},
+                                      {"Large", 4'000'000'000u},
+                                      {"Zero", 0u}});
   EXPECT_FALSE(RegistryKey::open(installed.path() + "\\below"));
   const auto key = RegistryKey::open(installed.path());
   ASSERT_TRUE(key);
@@ -21,7 +24,9 @@ TEST(Registry, GivesTheTextsAndNumbersOfAKey) {
   EXPECT_EQ(key->text("Missing"), std::nullopt);
   EXPECT_EQ(key->number("Large"), 4'000'000'000u);
   EXPECT_EQ(key->number("Zero"), 0u);
-  for (const char* name : {"Missing", "Name", "Empty"}) EXPECT_FALSE(key->number(name)) << name;
+  for (const char* name : {"Missing", "Name", "Empty", "FourBytes"}) {
+    EXPECT_FALSE(key->number(name)) << name;
+  }
 }
 
 TEST(IniFile, ReadsIntegersAsWindowsDoes) {

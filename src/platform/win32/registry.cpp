@@ -29,13 +29,16 @@ class SystemKey : public RegistryKey {
   std::optional<uint32_t> number(const char* name) const override {
     uint32_t value = 0;
     DWORD size = sizeof value;
-    if (!query(name, &value, size) || size != sizeof value) return std::nullopt;
+    DWORD type = REG_NONE;
+    if (!query(name, &value, size, &type) || size != sizeof value) return std::nullopt;
+    // A text of three letters has four bytes too.
+    if (type == REG_SZ || type == REG_EXPAND_SZ) return std::nullopt;
     return value;
   }
 
  private:
-  bool query(const char* name, void* value, DWORD& size) const {
-    return RegQueryValueExA(key_.get(), name, nullptr, nullptr, static_cast<BYTE*>(value), &size) ==
+  bool query(const char* name, void* value, DWORD& size, DWORD* type = nullptr) const {
+    return RegQueryValueExA(key_.get(), name, nullptr, type, static_cast<BYTE*>(value), &size) ==
            ERROR_SUCCESS;
   }
 
