@@ -228,5 +228,26 @@ TEST_F(LuaTable, AnOwnerOfTheScannerThatHasDiedCostsOneAttempt) {
   mutex->unlock();
 }
 
+TEST_F(ScanTest, ALoginHoldsFromAfterOpeningUntilAcquireFails) {
+  settings.security = {.encryptBlocks = true, .account = simulator::Account()};
+  ScanRig rig(settings);
+  const std::string login = "SetLoginPassword('ACCOUNTING', 'GROUP', 'alice', 'secret')";
+  EXPECT_EQ(rig.call(login), "true");
+  rig.open(kFeeder);
+  EXPECT_EQ(rig.scan(Way::Acquire), "nil, -1");
+
+  rig.call(login);
+  EXPECT_EQ(rig.scan(Way::Acquire), "0");
+  expectServedPages(rig, 1);
+  EXPECT_TRUE(rig.scanner.logins().back().group);
+
+  rig.scanner.inject(simulator::State::CoverOpen, {.opcode = Opcode::Reserve});
+  EXPECT_EQ(rig.scan(Way::Acquire), "nil, -1");
+  EXPECT_EQ(rig.scan(Way::Acquire), "nil, -1");
+  EXPECT_THAT(rig.takeErrors(),
+              ElementsAre("Error:##err_kf_authentication_error##", "Error:##err_kf_cover_open##",
+                          "Error:##err_kf_authentication_error##"));
+}
+
 }  // namespace
 }  // namespace test

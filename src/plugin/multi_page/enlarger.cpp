@@ -8,7 +8,7 @@
 namespace plugin {
 
 Enlarger::Enlarger(const PageLayout& layout, PageBuilder& page)
-    : format_(layout.format), page_(page) {
+    : layout_(layout), page_(page) {
   const uint32_t common = std::min(layout.xExponent, layout.yExponent);
   SetupResample(rmExponentH, layout.xExponent - common);
   SetupResample(rmExponentV, layout.yExponent - common);
@@ -21,6 +21,15 @@ void Enlarger::SetupResample(ResampleMethod method, uint32_t exponent) {
   info.method = method;
   info.exponent = exponent;
   passes_[passCount_++].resampler.Create(&info);
+}
+
+void Enlarger::Resample(const Lines& lines) {
+  if (!layout_.isEnlarged()) return page_.append(lines);
+
+  const LoggedStep step("-- CreateResized");
+  PLUGIN_LOG(Debug, "scBlock->Width():%u scBlock->Height():%u dwXFactor:%u dwYFactor:%u",
+             lines.size.width, lines.size.height, layout_.xFactor(), layout_.yFactor());
+  feed(passes(), lines);
 }
 
 void Enlarger::flush() {
@@ -43,7 +52,7 @@ void Enlarger::apply(std::span<Pass> passes, const Lines& lines, FilterStage sta
   IMAGEtagSIZE size = {};
   const auto applyTo = [&](uint8_t* target) {
     const uint32_t bytes =
-        pass.resampler.Apply(lines.size.width, lines.size.height, bitsPerPixel(format_), lines.data,
+        pass.resampler.Apply(lines.size.width, lines.size.height, bitsPerPixel(layout_.format), lines.data,
                              stage, target, &size);
     if (bytes == CImageResample::kFailed) {
       PLUGIN_LOG(Error, "rsTransformations::CreateResized  FAIL");
@@ -56,7 +65,7 @@ void Enlarger::apply(std::span<Pass> passes, const Lines& lines, FilterStage sta
   pass.buffer.resize(std::max<size_t>({applyTo(nullptr), pass.buffer.size(), 1}));
   if (applyTo(pass.buffer.data()) == 0) return;
   feed(passes.subspan(1),
-       {pass.buffer.data(), {size.width, size.height}, bytesPerLine(size.width, format_)});
+       {pass.buffer.data(), {size.width, size.height}, bytesPerLine(size.width, layout_.format)});
 }
 
 }  // namespace plugin

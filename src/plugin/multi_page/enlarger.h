@@ -18,7 +18,7 @@ class Enlarger {
  public:
   Enlarger(const PageLayout& layout, PageBuilder& page);
 
-  void Resample(const Lines& lines) { feed(passes(), lines); }
+  void Resample(const Lines& lines);
 
   // Each pass holds a line back until it knows the next. This gives the page the last ones.
   void flush();
@@ -35,7 +35,7 @@ class Enlarger {
   void feed(std::span<Pass> passes, const Lines& lines);
   void apply(std::span<Pass> passes, const Lines& lines, FilterStage stage);
 
-  const ImageFormat format_;
+  const PageLayout layout_;
   PageBuilder& page_;
   std::array<Pass, 2> passes_;
   size_t passCount_ = 0;
