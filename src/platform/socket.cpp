@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "native_socket.h"
+#include "platform/short_list.h"
 #include "platform/socket_address.h"
 
 namespace platform {
@@ -211,9 +212,9 @@ NetResult Socket::wait(std::span<SocketWatch> watches, std::optional<Duration> l
   using std::chrono::milliseconds;
   constexpr Duration kLongestBlock = std::chrono::hours(1);
 
-  std::vector<intptr_t> handles;
-  handles.reserve(watches.size());
-  for (const SocketWatch& watch : watches) handles.push_back(watch.socket->handle_);
+  ShortList<intptr_t> list(watches.size());
+  const std::span<intptr_t> handles = list.items();
+  for (size_t i = 0; i < watches.size(); ++i) handles[i] = watches[i].socket->handle_;
 
   const Deadline deadline(limit.value_or(Duration::zero()));
   while (true) {

@@ -4,7 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <vector>
+#include "platform/short_list.h"
 
 namespace platform {
 
@@ -70,7 +70,8 @@ int setBlocking(intptr_t handle, bool blocking) {
 
 int wait(std::span<const intptr_t> handles, std::span<SocketWatch> watches,
          std::chrono::milliseconds limit) {
-  std::vector<pollfd> entries(watches.size());
+  ShortList<pollfd> list(watches.size());
+  const std::span<pollfd> entries = list.items();
   for (size_t i = 0; i < watches.size(); ++i) {
     entries[i].events = (watches[i].wantRead ? POLLIN : 0) | (watches[i].wantWrite ? POLLOUT : 0);
     // poll would report the failure even of a socket of which nothing is wanted.
