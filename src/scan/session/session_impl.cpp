@@ -249,7 +249,9 @@ QTRXStatus QTRXSessionImpl::queryNextPage(bool& hasNext) {
   return protocol_.objectPos();
 }
 
-QTRXStatus QTRXSessionImpl::close() { return isOpened() ? closeScan() : INVALID_PARAMETER; }
+QTRXStatus QTRXSessionImpl::close() {
+  return isOpened() ? unlessOutOfMemory([this] { return closeScan(); }) : INVALID_PARAMETER;
+}
 
 QTRXStatus QTRXSessionImpl::closeScan() {
   keepAlive_.stop();
