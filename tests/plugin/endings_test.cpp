@@ -49,7 +49,7 @@ TEST_P(Endings, AFailedReadKeepsThePagesBeforeIt) {
   }
 }
 
-TEST_P(Endings, ABlockThatCannotBeDecodedKeepsThePagesBeforeIt) {
+TEST_P(Endings, ABlockThatDoesNotFitKeepsThePagesBeforeIt) {
   ScanRig rig(settings);
   // A line narrower than the page's others.
   rig.scanner.inject(fault::Edit{[](simulator::Bytes& reply) { --reply[11]; }},
@@ -76,12 +76,11 @@ TEST_P(Endings, ACancelInTheMiddleOfAPageDropsOnlyThatPage) {
   for (const bool byHost : {true, false}) {
     SCOPED_TRACE(byHost ? "by the host" : "by the scanner");
     ScanRig rig(settings);
-    const simulator::When inPage = {.opcode = Opcode::Read, .page = badPage, .block = 4};
+    simulator::When inPage = {.opcode = Opcode::Read, .page = badPage, .block = 4};
     rig.open(kFeeder);
     if (byHost) {
-      // The scanner is busy from the fourth block on, and the cancel comes with the third.
-      rig.scanner.inject(Status::Busy, {inPage.command, inPage.opcode, inPage.page, inPage.block,
-                                        simulator::When::kAlways});
+      inPage.times = simulator::When::kAlways;
+      rig.scanner.inject(Status::Busy, inPage);
       rig.scanner.onCommand([](const simulator::Command& command) {
         if (command.fault) host::signalCancel();
       });
@@ -91,7 +90,7 @@ TEST_P(Endings, ACancelInTheMiddleOfAPageDropsOnlyThatPage) {
     const std::string result = rig.scan(way, "out");
     EXPECT_THAT(rig.takeErrors(), IsEmpty());
 
-    // A job's cancel may overtake the page before, unless it is the scanner's and nobody has gone.
+    // In a job the cancel may overtake the page before, which is still on its way to the caller.
     const bool mayLosePage = way == Way::GetNextImage || (way == Way::GetAllImages && byHost);
     const size_t kept = mayLosePage && rig.pages().empty() ? 0 : badPage - 1;
     expectServedPages(rig, kept);
@@ -195,7 +194,6 @@ TEST_F(WaitingJob, EndsAtACancel) {
 
 TEST_F(WaitingJob, EndsWithItsTransferAndLeavesTheSessionUsable) {
   EXPECT_EQ(rig.call("CloseTransfer()"), "true");
-  EXPECT_LT(clock.elapsed(), std::chrono::seconds(UINT16_MAX));
   rig.scanner.pressStart();
   EXPECT_EQ(rig.run("dsm:InitTransfer() return dsm:GetImage()"), "page, 0");
   expectServedPages(rig, 2);

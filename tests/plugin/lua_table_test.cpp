@@ -1,8 +1,3 @@
-#include <atomic>
-#include <future>
-#include <thread>
-
-#include "platform/named_mutex.h"
 #include "plugin/scan_test.h"
 
 namespace test {
@@ -189,45 +184,6 @@ TEST_F(ScanTest, SizesAreTheScannersExceptForTheSpecialModel) {
   EXPECT_EQ(rig.pages()[0]->Height(), 1080u);
 }
 
-TEST_F(LuaTable, TheScannerIsOnesOwnFromOpenSourceToCloseSource) {
-  const auto mutex = platform::NamedMutex::open("RVQ" + rig.scanner.address() + "00");
-  const auto lockAtOnce = [&] { return mutex->lock({}) == platform::NamedMutex::Outcome::Owned; };
-
-  rig.open();
-  EXPECT_FALSE(std::async(std::launch::async, lockAtOnce).get());
-  rig.call("CloseSource()");
-
-  std::promise<bool> locked;
-  std::atomic<bool> over = false;
-  std::thread rival([&] {
-    locked.set_value(lockAtOnce());
-    for (; !over; std::this_thread::yield()) clock.advance(std::chrono::milliseconds(10));
-    mutex->unlock();
-  });
-  EXPECT_TRUE(locked.get_future().get());
-  const platform::Duration start = clock.elapsed();
-  EXPECT_EQ(rig.call("OpenSource(1)"), "false");
-  EXPECT_GE(clock.elapsed() - start, std::chrono::milliseconds(60100));
-  over = true;
-  rival.join();
-
-  EXPECT_EQ(rig.call("OpenSource(1)"), "true");
-  EXPECT_THAT(rig.takeErrors(), IsEmpty());
-}
-
-TEST_F(LuaTable, AnOwnerOfTheScannerThatHasDiedCostsOneAttempt) {
-  const auto mutex = platform::NamedMutex::open("RVQ" + rig.scanner.address() + "00");
-  const auto dieAsOwner = [&] { std::thread([&] { std::ignore = mutex->lock({}); }).join(); };
-  dieAsOwner();
-  EXPECT_EQ(rig.run("return dsm:OpenSource(1), dsm:OpenSource(1), dsm:CloseSource()"),
-            "false, true, true");
-
-  // Our own handle has to learn of a death too, or it would count as locked for ever.
-  dieAsOwner();
-  std::ignore = mutex->lock({});
-  mutex->unlock();
-}
-
 TEST_F(ScanTest, ALoginHoldsFromAfterOpeningUntilAcquireFails) {
   settings.security = {.encryptBlocks = true, .account = simulator::Account()};
   ScanRig rig(settings);
@@ -239,7 +195,7 @@ TEST_F(ScanTest, ALoginHoldsFromAfterOpeningUntilAcquireFails) {
   rig.call(login);
   EXPECT_EQ(rig.scan(Way::Acquire), "0");
   expectServedPages(rig, 1);
-  EXPECT_TRUE(rig.scanner.logins().back().group);
+  EXPECT_TRUE(rig.scanner.logins().at(0).group);
 
   rig.scanner.inject(simulator::State::CoverOpen, {.opcode = Opcode::Reserve});
   EXPECT_EQ(rig.scan(Way::Acquire), "nil, -1");

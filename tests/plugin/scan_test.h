@@ -3,8 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include "plugin/rig/hasty_clock.h"
 #include "plugin/rig/scan_rig.h"
-#include "support/test_clock.h"
 
 namespace test {
 
@@ -14,9 +14,8 @@ using testing::IsEmpty;
 
 inline constexpr char kFeeder[] = "dsm:SetPaperSource('ADF') dsm:SetResolution(100) ";
 
-// Pauses take no time, while threads that poll keep going.
 struct ScanTest : testing::Test {
-  TestClock clock{TestClock::Mode::Running};
+  HastyClock clock;
   simulator::Settings settings = smallScanner();
 };
 

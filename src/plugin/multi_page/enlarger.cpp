@@ -7,8 +7,7 @@
 
 namespace plugin {
 
-Enlarger::Enlarger(const PageLayout& layout, PageBuilder& page)
-    : layout_(layout), page_(page) {
+Enlarger::Enlarger(const PageLayout& layout, PageBuilder& page) : layout_(layout), page_(page) {
   const uint32_t common = std::min(layout.xExponent, layout.yExponent);
   SetupResample(rmExponentH, layout.xExponent - common);
   SetupResample(rmExponentV, layout.yExponent - common);
@@ -52,8 +51,8 @@ void Enlarger::apply(std::span<Pass> passes, const Lines& lines, FilterStage sta
   IMAGEtagSIZE size = {};
   const auto applyTo = [&](uint8_t* target) {
     const uint32_t bytes =
-        pass.resampler.Apply(lines.size.width, lines.size.height, bitsPerPixel(layout_.format), lines.data,
-                             stage, target, &size);
+        pass.resampler.Apply(lines.size.width, lines.size.height, bitsPerPixel(layout_.format),
+                             lines.data, stage, target, &size);
     if (bytes == CImageResample::kFailed) {
       PLUGIN_LOG(Error, "rsTransformations::CreateResized  FAIL");
       throw std::bad_alloc();

@@ -1,6 +1,6 @@
 // The plug-in and a simulated scanner in one process, for tests, fuzz targets and benchmarks.
 //
-//   TestClock clock(TestClock::Mode::Running);  // unless real pauses are wanted
+//   HastyClock clock;  // unless real pauses are wanted
 //   ScanRig rig(smallScanner());
 //   rig.open("dsm:SetPaperSource('ADF') dsm:SetResolution(100)");
 //   rig.scan(Way::GetNextImage);                // "nil, 0"
