@@ -148,6 +148,7 @@ Error checkPss(ByteView encoded, ByteView digest, size_t modBits) {
   data.assign(block.first(block.size() - kSha1Size - 1));
   const ByteView hash = block.subspan(data.length, kSha1Size);
   addMask({data.bytes.data(), data.length}, hash);
+  // The first byte, whose top bits the signer has cleared, counts as zero.
   const auto salt = takeAfterSeparator(data.view().subspan(1));
   return salt && std::ranges::equal(hash, saltedHash(digest, *salt)) ? PAXE_OK : PAXE_ERR_VERIFY;
 }

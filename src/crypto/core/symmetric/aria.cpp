@@ -74,8 +74,7 @@ size_t PAXE_ARIA_SetEncryptKey(AriaKey& key, ByteView bytes) {
   const size_t sizeIndex = (bytes.size() - kAriaBlockSize) / 8;
   key.rounds = 12 + 2 * sizeIndex;
 
-  // The key's right half, then W0 to W3: each is a round of the one before plus the one before
-  // that.
+  // The key's right half, then W0 to W3: a Feistel network of three rounds.
   SecretArray<AriaBlock, 5> chain;
   const std::span w = std::span(chain).last<4>();
   std::ranges::copy(bytes.subspan(kAriaBlockSize), chain[0].begin());
