@@ -6,7 +6,6 @@
 namespace platform {
 
 inline bool cpuHasAes() { return __builtin_cpu_supports("aes"); }
-inline bool cpuHasSsse3() { return __builtin_cpu_supports("ssse3"); }
 inline bool cpuHasAvx2() { return __builtin_cpu_supports("avx2"); }
 
 // The AES instructions on AVX2 registers. Slow to ask: keep the answer.

@@ -36,6 +36,7 @@ class SIPAddress {
   // Also of an IPv6 address that is IPv4-mapped or IPv4-compatible.
   bool toIPv4(uint32_t& value) const;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): it takes the implied "== 0" for a pointer.
   auto operator<=>(const SIPAddress&) const = default;
 
  private:
@@ -63,6 +64,7 @@ class SSocketAddress {
   uint16_t port() const { return port_; }
   platform::Endpoint endpoint() const;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): it takes the implied "== 0" for a pointer.
   auto operator<=>(const SSocketAddress&) const = default;
 
  private:
