@@ -10,6 +10,7 @@ local DPI = 200
 local CANCELLED = 1 -- what a transfer answers in place of 0 or -1
 
 local dsm = kf.OpenDSM()
+local opened = false
 local saved = 0
 local lastStatus
 
@@ -25,7 +26,12 @@ function CallBack(text)
 end
 
 local function stop(exitStatus, message)
-  dsm:CloseDSM() -- ends a running job and frees the scanner for others
+  -- Without a scanner, CloseDSM might wait a minute for a connection that Ctrl-C has given up on.
+  if opened then
+    dsm:CloseDSM() -- ends a running job and frees the scanner for others
+    -- The previews of growing pages are for hosts that show them meanwhile.
+    for percent = 0, 100 do os.remove(("%s/prev_%d.jpg"):format(folder, percent)) end
+  end
   print(message)
   if saved > 0 then
     print(("Saved %d page%s with previews in %s"):format(saved, saved > 1 and "s" or "", folder))
@@ -60,11 +66,12 @@ end
 
 local function openScanner()
   local scanner = dsm:GetSources()[1]
-  if not scanner then fail("No scanner is recorded in the registry. The README says how to add one.") end
+  if not scanner then fail("No scanner is recorded. The README says how to record one.") end
   local id, name, maker = table.unpack(scanner)
   print(("Scanner: %s (%s)"):format(name, maker))
   check(dsm:OpenSource(id),
         "Cannot open the scanner. Is it switched on and free, and is its address right?")
+  opened = true
 end
 
 local function chooseSource()
@@ -104,10 +111,7 @@ local function save(page)
   local done, problem = pcall(page.save, page, name .. ".ppm")
   if not done then fail("The scan was stopped: " .. problem) end
   saved = saved + 1
-
-  -- The previews of the growing page are for hosts that show them meanwhile.
   os.rename(folder .. "/prev_100.jpg", name .. ".jpg")
-  for percent = 0, 99 do os.remove(("%s/prev_%d.jpg"):format(folder, percent)) end
   print(("Page %d: %d x %d pixels, %s.ppm"):format(saved, page:width(), page:height(), name))
 end
 

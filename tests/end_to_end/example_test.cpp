@@ -52,7 +52,7 @@ class Example : public testing::Test {
       EXPECT_TRUE(
           isPreviewOf(decodeJpeg(readFile(pathOf(i, ".jpg"))), scanner_->sentImage(served)));
     }
-    EXPECT_FALSE(exists(pathOf(count, ".ppm")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 2 * ptrdiff_t(count));
   }
 
   const std::unique_ptr<Machine> machine_ = machineUnderTest();
@@ -70,7 +70,6 @@ TEST_F(Example, SavesADuplexStackAndPutsASecondBehindIt) {
   start();
   expectEnd(0, {"Saved 2 pages"});
   expectSaved(6);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 2 * 6);
 }
 
 TEST_F(Example, CtrlCKeepsTheFinishedPagesAndReleasesTheScanner) {
@@ -78,7 +77,7 @@ TEST_F(Example, CtrlCKeepsTheFinishedPagesAndReleasesTheScanner) {
   scanner_->inject(simulator::Status::Busy,
                    {.opcode = Opcode::Read, .page = 3, .times = simulator::When::kAlways});
   start();
-  ASSERT_TRUE(script_->waitForOutput("Page 2: 100 %")) << script_->output();
+  ASSERT_TRUE(script_->waitForOutput("page-002.ppm")) << script_->output();
   script_->signal(SIGINT);
   expectEnd(kInterrupted, {"Cancelled at page 3.", "Saved 2 pages"});
   expectSaved(2);
