@@ -75,7 +75,7 @@ class WineMachine final : public Machine {
     return std::make_unique<ChildProcess>(arguments, variables);
   }
 
-  // It converts to an sRGB profile of its own, whose curves are tables.
+  // It converts to an sRGB profile of its own.
   int colorTolerance() const override { return 2; }
 
  private:
