@@ -179,6 +179,15 @@ QTRXStatus QTRXImageBlock::convertToTriplets(QTRXDataType order, const char* ope
 }
 
 QTRXStatus QTRXImageBlock::Decompress(const QTRXImageBlock& in, QTRXImageBlock& out) {
+  try {
+    return DecompressOrThrow(in, out);
+  } catch (const std::bad_alloc&) {
+    out.free();
+    return QTRXStatus::UNKNOWN_ERROR;
+  }
+}
+
+QTRXStatus QTRXImageBlock::DecompressOrThrow(const QTRXImageBlock& in, QTRXImageBlock& out) {
   if (in.getDataType() == UNDEFINED) {
     KF_SCAN_LOG(Info, "[WARNING] QTRXImageBlock::Decompress: block size is not inited");
     return QTRXStatus::INVALID_PARAMETER;
@@ -188,14 +197,9 @@ QTRXStatus QTRXImageBlock::Decompress(const QTRXImageBlock& in, QTRXImageBlock& 
   const auto converter = converterFor(in.getDataType());
   if (!converter) {
     KF_SCAN_LOG(Error, "[WARNING] QTRXImageBlock::Decompress: cannont create convertor");
-    return QTRXStatus::UNKNOWN_ERROR;
+    throw std::bad_alloc();
   }
-  try {
-    return decodeBlock(*converter, in, out);
-  } catch (const std::bad_alloc&) {
-    out.free();
-    return QTRXStatus::UNKNOWN_ERROR;
-  }
+  return decodeBlock(*converter, in, out);
 }
 
 }  // namespace KelvaneFramework::QTRXSDK

@@ -64,6 +64,9 @@ class QTRXImageBlock {
   // or a lack of memory is UNKNOWN_ERROR, and an image that init refuses is INVALID_PARAMETER.
   static QTRXStatus Decompress(const QTRXImageBlock& in, QTRXImageBlock& out);
 
+  // For a caller that tells the two apart: a lack of memory throws std::bad_alloc instead.
+  static QTRXStatus DecompressOrThrow(const QTRXImageBlock& in, QTRXImageBlock& out);
+
  private:
   struct Layout {
     QTRXDataType dataType = QTRXDataType::UNDEFINED;

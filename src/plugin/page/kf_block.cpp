@@ -12,7 +12,7 @@ namespace {
 void decompress(QTRXImageBlock& block) {
   const LoggedStep step("-- QTRXImageBlock::Decompress");
   QTRXImageBlock decoded;
-  if (QTRXImageBlock::Decompress(block, decoded) != QTRXStatus::SUCCESS) {
+  if (QTRXImageBlock::DecompressOrThrow(block, decoded) != QTRXStatus::SUCCESS) {
     throw BadBlock("QTRXImageBlock::Decompress FAIL");
   }
   block = std::move(decoded);

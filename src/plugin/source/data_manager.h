@@ -32,8 +32,7 @@ struct PreviewRequest {
 // the manager usable.
 class CKFDataMngr {
  public:
-  // Starts the framework, with the log settings in the host's folder. If that fails, so will the
-  // opening of a source.
+  // Starts the framework, with the log settings in the host's folder. A failure is only logged.
   explicit CKFDataMngr(std::string applicationPath);
   ~CKFDataMngr();
 
