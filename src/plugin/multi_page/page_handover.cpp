@@ -104,13 +104,10 @@ std::string ScanProcessing::parkedPreviewPath(unsigned page) const {
 
 QTRXStatus ScanProcessing::GetNextImage(lua_State* L, Bitmap& page) {
   std::unique_lock lock(m_imagesMutex);
-  if (m_state != PipelineState::Cancelled) {
-    m_callerWaiting = L;
-    m_changed.wait(lock, [this] { return !m_images.empty() || m_state >= PipelineState::AllDone; });
-    m_callerWaiting = nullptr;
-  } else {
-    m_images.clear();
-  }
+  if (m_state == PipelineState::Cancelled) m_images.clear();
+  m_callerWaiting = L;
+  m_changed.wait(lock, [this] { return !m_images.empty() || m_state >= PipelineState::AllDone; });
+  m_callerWaiting = nullptr;
   if (m_images.empty()) {
     const QTRXStatus status = result();
     lock.unlock();
