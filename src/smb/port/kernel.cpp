@@ -49,14 +49,10 @@ void smbpi_event_set(Event& event) {
   event.changed.notify_one();
 }
 
-void smbpi_event_wait(Event& event, std::optional<Duration> limit) {
+void smbpi_event_wait(Event& event, const std::optional<platform::Deadline>& deadline) {
   std::unique_lock lock(event.mutex);
-  const auto isSet = [&] { return event.set; };
-  if (limit) {
-    platform::waitFor(event.changed, lock, *limit, isSet);
-  } else {
-    event.changed.wait(lock, isSet);
-  }
+  if (!deadline) return event.changed.wait(lock, [&] { return event.set; });
+  while (!event.set && !deadline->passed()) event.changed.wait_for(lock, deadline->nextBlock());
 }
 
 // The one-at-a-time hash of the address's four low bytes.
@@ -75,11 +71,12 @@ WaitQueue& queueOf(Channel channel) {
 
 // Wakers hold the global lock, so none can come between the caller's last look and this link.
 Error smbp_wait_queue_wait(WaitQueue& queue, Channel channel, std::optional<Duration> limit) {
+  const std::optional<platform::Deadline> deadline(limit);
   Waiter waiter{channel, queue.first};
   queue.first = &waiter;
   {
     const Unlocked others(globalLock());
-    smbpi_event_wait(waiter.event, limit);
+    smbpi_event_wait(waiter.event, deadline);
   }
   Waiter** link = &queue.first;
   while (*link != &waiter) link = &(*link)->next;

@@ -16,8 +16,8 @@ class WatchedClock : public TestClock {
   // Returns when some thread waits with exactly that much time left.
   void awaitWaitOf(platform::Duration timeLeft) {
     std::unique_lock lock(mutex_);
-    seen_.clear();
-    changed_.wait(lock, [&] { return seen_.contains(timeLeft); });
+    deadlines_.clear();
+    changed_.wait(lock, [&] { return deadlines_.contains(now() + timeLeft); });
   }
 
   // Lets a wait of that length begin, and run out.
@@ -34,17 +34,22 @@ class WatchedClock : public TestClock {
     return result.get();
   }
 
+  platform::Instant now() override { return lastRead_ = TestClock::now(); }
+
   platform::Duration longestBlock(platform::Duration timeLeft) override {
     const std::lock_guard lock(mutex_);
-    seen_.insert(timeLeft);
+    deadlines_.insert(lastRead_ + timeLeft);
     changed_.notify_all();
     return TestClock::longestBlock(timeLeft);
   }
 
  private:
+  // What the time left was worked out from. The clock may have moved since.
+  static inline thread_local platform::Instant lastRead_;
+
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::set<platform::Duration> seen_;  // guarded by mutex_
+  std::set<platform::Instant> deadlines_;  // guarded by mutex_
 };
 
 }  // namespace test

@@ -1,0 +1,246 @@
+// Matching replies, time-outs, cancelling, and connections that break.
+#include "smb/scripted_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using namespace test::command;
+using smb::Control;
+using smb::Error;
+
+class IoThreadTest : public ScriptedServer {
+ protected:
+  // Or the client would try to come back, and pause for a second that never passes.
+  void TearDown() override {
+    if (client) smb::markShareInUse(client->minor(), false);
+  }
+
+  // Moves the time on while the I/O thread sleeps, and returns when it sleeps again.
+  void pass(platform::Duration time) {
+    clock.awaitWaitOf(kIdleSleep);
+    clock.advance(time);
+    clock.awaitWaitOf(kIdleSleep);
+  }
+
+  bool clientHasSent() {
+    platform::SocketWatch watch{&server.socket(), true};
+    return platform::Socket::wait({&watch, 1}, 0s).ok();
+  }
+
+  void connectInUse(uint32_t reconnectSeconds) {
+    client->negotiation.reconnectSeconds = reconnectSeconds;
+    negotiate(Profile().reply());
+    logOn();
+    connectTree();
+    smb::markShareInUse(client->minor(), true);
+  }
+
+  // Cuts the connection, and takes the client's next one up to its negotiate.
+  Message reconnect(const Profile& profile = {}) {
+    server.close();
+    server = listener.accept();
+    return serve(kNegotiate, profile.reply());
+  }
+
+  void restore(uint16_t treeId = 8) {
+    reconnect();
+    serve(kSessionSetup, setupReply());
+    serve(kTreeConnect, {.treeId = treeId});
+  }
+};
+
+TEST_F(IoThreadTest, OnlyTheMatchingReplyCompletesARequest) {
+  connect();
+  auto result = startRequest();
+  const Message request = expect(kQueryDisk);
+  const Bytes wrong = Reply{.bytes = {0}}.to(request);
+  for (const size_t spoilt : {0, 4, 30}) {
+    Bytes message = wrong;
+    ++message[spoilt];
+    server.send(framed(message));
+  }
+  server.send(
+      join({framed(slice(wrong, 0, 31)), framed({}), framed(wrong, 0x82), framed(wrong, 0x85)}));
+  server.send(join({framed(Reply{.bytes = {1}}.to(request)), framed(wrong)}));
+  server.close();
+  EXPECT_EQ(result.get().bytes, Bytes{1});
+}
+
+TEST_F(IoThreadTest, ABadSessionHeaderBreaksTheConnection) {
+  for (const char* header : {"00020000", "80000000", "86000000"}) {
+    connect();
+    auto result = startRequest();
+    expect(kQueryDisk);
+    server.send(fromHex(header));
+    EXPECT_EQ(result.get().error, Error::NotConnected) << header;
+  }
+}
+
+TEST_F(IoThreadTest, ARequestWaitsForAFreeSlot) {
+  connect({.slots = 2});
+  std::future<SmbReply> results[] = {startRequest(), startRequest(), startRequest()};
+  const Message first = expect(kQueryDisk);
+  const Message second = expect(kQueryDisk);
+  pass(2s);
+  EXPECT_FALSE(clientHasSent());
+  answer(second, {});
+  serve(kQueryDisk);
+  answer(first, {});
+  for (auto& result : results) EXPECT_EQ(result.get().error, Error::None);
+}
+
+TEST_F(IoThreadTest, AServerWithoutSlotsKillsTheCircuit) {
+  negotiate(Profile{.slots = 0}.reply());
+  logOn();
+  EXPECT_EQ(client->connectTree("scans"), Error::BrokenPipe);
+  EXPECT_FALSE(client->isConnected());
+}
+
+TEST_F(IoThreadTest, EchoesKeepASlowRequestAliveForTwoMinutes) {
+  connect();
+  auto result = startRequest();
+  expect(kQueryDisk);
+  pass(12s);
+  EXPECT_FALSE(clientHasSent());
+
+  uint32_t counter = 0;
+  for (int i = 0; i < 2; ++i) {
+    pass(i == 0 ? 48s : 60s);
+    const Message echo = expect(kEcho);
+    EXPECT_GT(le32At(echo.bytes(), 0), counter);
+    counter = le32At(echo.bytes(), 0);
+    answer(echo, {le16(1), echo.bytes()});
+    // The reply to this one shows that the echo's has been read.
+    auto other = startRequest();
+    serve(kQueryDisk);
+  }
+  EXPECT_EQ(result.wait_for(0s), std::future_status::timeout);
+  pass(2s);
+  EXPECT_EQ(result.get().error, Error::TimedOut);
+  EXPECT_TRUE(client->isConnected());
+}
+
+TEST_F(IoThreadTest, AMinuteOfSilenceIsABrokenConnection) {
+  connect();
+  auto result = startRequest();
+  expect(kQueryDisk);
+  pass(60s);
+  EXPECT_TRUE(client->isConnected());
+  pass(2s);
+  EXPECT_EQ(result.get().error, Error::NotConnected);
+}
+
+TEST_F(IoThreadTest, ACancelEndsAllRequestsForGood) {
+  connect({.slots = 1});
+  std::future<SmbReply> results[] = {startRequest(), startRequest()};
+  expect(kQueryDisk);
+  EXPECT_EQ(client->control(Control::Cancel), Error::None);
+  for (auto& result : results) EXPECT_EQ(result.get().error, Error::Cancelled);
+  EXPECT_EQ(client->control(Control::CloseSession), Error::Cancelled);
+  EXPECT_TRUE(client->isConnected());
+  client.reset();
+  EXPECT_EQ(server.receivePacket(), std::nullopt);
+}
+
+TEST_F(IoThreadTest, ACommandSurvivesTheCloseOfItsMinor) {
+  connect();
+  auto result = startRequest();
+  const Message request = expect(kQueryDisk);
+  EXPECT_EQ(smb::smb_device_close(client->minor()), Error::None);
+  answer(request, {});
+  serve(kTreeDisconnect);
+  serve(kLogoff);
+  EXPECT_EQ(result.get().error, Error::None);
+}
+
+TEST_F(IoThreadTest, ACircuitForAClosedMinorIsLetGo) {
+  auto result = start([&] { return client->negotiate(listener.address()); });
+  server = listener.accept();
+  const Message request = expect(kNegotiate);
+  smb::smb_device_close(client->minor());
+  answer(request, Profile().reply());
+  EXPECT_EQ(result.get(), Error::BadDescriptor);
+  EXPECT_EQ(server.receivePacket(), std::nullopt);
+}
+
+TEST_F(IoThreadTest, AShareThatIsDisconnectingIsNotFoundAgain) {
+  connect();
+  SmbClient second;
+  second.negotiate(listener.address());
+  smb::TreeRecord record;
+  auto leaving = start([&] { return client->control(Control::TreeDisconnect, &record); });
+  const Message disconnect = expect(kTreeDisconnect);
+  auto coming = start([&] { return second.connectTree("scans"); });
+  serve(kTreeConnect);
+  answer(disconnect, {});
+  EXPECT_EQ(coming.get(), Error::None);
+  EXPECT_EQ(leaving.get(), Error::None);
+  server.close();
+}
+
+TEST_F(IoThreadTest, AHeldRequestKeepsItsMidAndGetsTheNewTreeId) {
+  connectInUse(60);
+  auto held = startRequest();
+  const Message before = expect(kQueryDisk);
+  restore();
+  const Message again = expect(kQueryDisk);
+  EXPECT_EQ(again.mid(), before.mid());
+  EXPECT_EQ(again.treeId(), 8);
+
+  // The new connection's ids have come as far as the held one.
+  auto fresh = startRequest();
+  EXPECT_EQ(serve(kQueryDisk, {.bytes = {2}}).mid(), before.mid() + 1);
+  answer(again, {.bytes = {1}});
+  EXPECT_EQ(held.get().bytes, Bytes{1});
+  EXPECT_EQ(fresh.get().bytes, Bytes{2});
+}
+
+TEST_F(IoThreadTest, ARequestThatKeepsBreakingTheConnectionIsGivenUp) {
+  connectInUse(60);
+  auto result = startRequest();
+  for (int sends = 0; sends < 6; ++sends) {
+    expect(kQueryDisk);
+    restore();
+  }
+  EXPECT_EQ(result.get().error, Error::TimedOut);
+  EXPECT_EQ(startRequest().get().error, Error::NotConnected);
+}
+
+TEST_F(IoThreadTest, ATransactionDoesNotGoOnAcrossAReconnect) {
+  connectInUse(60);
+  auto result = start([&] { return client->transact({.data = Bytes(1500)}); });
+  serve(kTransaction2);
+  expect(kTransaction2Secondary);
+  restore();
+  EXPECT_EQ(result.get().error, Error::TimedOut);
+  EXPECT_FALSE(clientHasSent());
+}
+
+TEST_F(IoThreadTest, AReconnectBacksOffUntilItsDeadline) {
+  connectInUse(4);
+  auto result = startRequest();
+  expect(kQueryDisk);
+  listener.close();
+  server.close();
+  for (int pauses = 0; pauses < 1 + 2 + 3; ++pauses) clock.expire(1s);
+  EXPECT_EQ(result.get().error, Error::NotConnected);
+}
+
+TEST_F(IoThreadTest, AReconnectRetriesABusyLogonButNotAChangedServer) {
+  connectInUse(60);
+  auto result = startRequest();
+  expect(kQueryDisk);
+  reconnect();
+  serve(kSessionSetup, {.status = 0xC000022D});
+  while (!clientHasSent()) clock.expire(1s);
+  EXPECT_GE(clock.elapsed(), 1s);
+  serve(kSessionSetup, setupReply());
+  serve(kTreeConnect);
+  expect(kQueryDisk);
+
+  reconnect({.capabilities = kUnicode});
+  EXPECT_EQ(result.get().error, Error::NotConnected);
+}
+
+}  // namespace

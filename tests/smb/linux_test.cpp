@@ -1,0 +1,124 @@
+// What needs a network of its own, for port 139 or a connect that hangs, or a look into the
+// process.
+#include <gtest/gtest.h>
+
+#include "smb/scripted_server.h"
+#include "smb/support/samba.h"
+#include "support/network_namespace.h"
+#include "support/process_usage.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using smb::Error;
+
+constexpr SmbAddress kPort139 = {.port = 139};
+
+TEST(SambaOnPort139, ASessionIsRequestedAndUsed) {
+  const Samba samba;
+  const SmbRunning running;
+  SmbClient client;
+  client.connect(kPort139);
+  EXPECT_EQ(client.request(command::kQueryDisk, {}).error, Error::None);
+}
+
+TEST(StartAndStop, LeaveNoThreadOrDescriptor) {
+  const Samba samba;
+  // A sanitizer starts a thread of its own with the first one.
+  start([] {}).get();
+  const ptrdiff_t threads = runningThreads();
+  const ptrdiff_t descriptors = openDescriptors();
+  for (int i = 0; i < 5; ++i) {
+    const SmbRunning running;
+    SmbClient().connect(samba.address());
+    EXPECT_NE(SmbClient().negotiate({.port = 1}), Error::None);
+  }
+  EXPECT_EQ(openDescriptors(), descriptors);
+  EXPECT_TRUE(threadsFallTo(threads));
+}
+
+TEST(StartAndStop, AStartWithoutLoopbackFailsAndLeavesNothing) {
+  const NetworkNamespace network;
+  network.ip("address flush dev lo");
+  const ptrdiff_t descriptors = openDescriptors();
+  EXPECT_THROW(SmbRunning(), std::runtime_error);
+  EXPECT_EQ(openDescriptors(), descriptors);
+  EXPECT_EQ(smb::smb_device_open(0), Error::NoDevice);
+}
+
+class NetbiosTest : private NetworkNamespace, public ScriptedServer {
+ protected:
+  std::future<Error> startNegotiate(const SmbAddress& address) {
+    return start([=, this] { return client->negotiate(address); });
+  }
+
+  // Takes a connection and its session request.
+  void accept(Listener& from) {
+    server = from.accept();
+    const auto nameOf = [](const char* name) { return slice(netbiosAddress({}, name), 20, 34); };
+    EXPECT_EQ(server.receivePacket(), framed(join({nameOf("SERVER"), nameOf("SCANNER")}), 0x81));
+  }
+
+  Bytes retarget() const {
+    const uint16_t port = listener.address().port;
+    return framed({127, 0, 0, 1, uint8_t(port >> 8), uint8_t(port)}, 0x84);
+  }
+
+  // Port 445 with a full queue, where further connects hang.
+  void block445() {
+    writeFile("/proc/sys/net/core/somaxconn", "0");
+    listener = Listener(SmbAddress());
+    server = connectTo(SmbAddress());
+    platform::SocketWatch watch{&listener.socket(), true};
+    ASSERT_TRUE(platform::Socket::wait({&watch, 1}, {}).ok());
+  }
+
+  Listener port139{kPort139};
+};
+
+TEST_F(NetbiosTest, ARefusedOrUnansweredSessionRequestFails) {
+  for (const Bytes& response : {framed({0x82}, 0x83), framed({1, 2, 3, 4, 5}, 0x84)}) {
+    auto result = startNegotiate(kPort139);
+    accept(port139);
+    server.send(response);
+    EXPECT_EQ(result.get(), Error::ConnectionAborted);
+  }
+  auto result = startNegotiate(kPort139);
+  accept(port139);
+  EXPECT_EQ(clock.runUntil(std::move(result)), Error::TimedOut);
+  EXPECT_GE(clock.elapsed(), 15s);
+}
+
+TEST_F(NetbiosTest, FiveRetargetsAreFollowedAndNoMore) {
+  for (const Error expected : {Error::ConnectionAborted, Error::None}) {
+    auto result = startNegotiate(kPort139);
+    accept(port139);
+    for (int i = 0; i < 5; ++i) {
+      server.send(retarget());
+      accept(listener);
+    }
+    server.send(failed(expected) ? retarget() : join({framed({}, 0x85), framed({}, 0x82)}));
+    if (!failed(expected)) serve(command::kNegotiate, Profile().reply());
+    EXPECT_EQ(result.get(), expected);
+  }
+}
+
+TEST_F(NetbiosTest, WhenPort139WinsTheRaceTheCallerIsToldToUseIt) {
+  block445();
+  client->negotiation.options = smb::NegotiateRecord::kAlsoTry139;
+  EXPECT_EQ(clock.runUntil(startNegotiate({})), Error::ConnectionRefused);
+  EXPECT_GE(clock.elapsed(), 2s);
+}
+
+TEST_F(NetbiosTest, AConnectThatHangsCanBeInterrupted) {
+  block445();
+  auto result = startNegotiate({});
+  clock.expire(2s);
+  clock.awaitWaitOf(2s);
+  client->control(smb::Control::Interrupt);
+  EXPECT_EQ(clock.runUntil(std::move(result)), Error::Interrupted);
+}
+
+}  // namespace

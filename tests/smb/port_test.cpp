@@ -1,0 +1,216 @@
+// The layer under the client: sleeps and threads, buffers, and sockets.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <random>
+
+#include "smb/port/build_chain.h"
+#include "smb/port/kernel.h"
+#include "smb/port/parse_chain.h"
+#include "smb/port/socket.h"
+#include "smb/support/peer.h"
+#include "smb/support/watched_clock.h"
+#include "smb/support/wire.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace smb;
+using test::join;
+using test::noise;
+using test::slice;
+
+class KernelTest : public testing::Test {
+ protected:
+  static KernelThread* startThread(std::function<void()> body) {
+    KernelThread* thread = nullptr;
+    EXPECT_EQ(smbp_kernel_thread_start(std::move(body), thread), Error::None);
+    return thread;
+  }
+
+  test::WatchedClock clock;
+  test::SmbRunning running;
+  Locked lock{globalLock()};
+};
+
+TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
+  // More channels than there are queues.
+  const char channels[8] = {};
+  constexpr size_t kSleepers = 2 * sizeof channels;
+  size_t asleep = 0;
+  std::vector<Error> results(kSleepers);
+  std::vector<KernelThread*> threads;
+  for (size_t i = 0; i < kSleepers; ++i) {
+    threads.push_back(startThread([&, i] {
+      ++asleep;
+      smbp_wakeup(&asleep);
+      results[i] = smbp_msleep(&channels[i / 2], 500ms);
+    }));
+  }
+  while (asleep < kSleepers) smbp_msleep(&asleep);
+  smbp_wakeup(&channels[0]);
+  for (size_t i = 0; i < kSleepers; ++i) {
+    if (i >= 2) clock.advance(500ms);
+    smbp_kernel_thread_wait(threads[i]);
+    EXPECT_EQ(results[i], i < 2 ? Error::None : Error::WouldBlock);
+  }
+}
+
+TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
+  lck_mtx mutex;
+  smbp_mutex_init(&mutex);
+  const auto isFree = [&] {
+    return std::async(
+               std::launch::async,
+               [&] { return std::unique_lock(*mutex.section, std::try_to_lock).owns_lock(); })
+        .get();
+  };
+  smbp_mutex_lock(&mutex);
+  EXPECT_EQ(smbp_msleep(&mutex, 0s, &mutex), Error::WouldBlock);
+  EXPECT_FALSE(isFree());
+  smbp_msleep(&mutex, 0s, &mutex, AfterSleep::LeaveUnlocked);
+  EXPECT_TRUE(isFree());
+}
+
+TEST(Kernel, TheStopWaitsForThreadsThatNobodyElseDoes) {
+  bool finished = false;
+  KernelThread* thread = nullptr;
+  {
+    const test::SmbRunning running;
+    const Locked lock(globalLock());
+    smbp_kernel_thread_start([&] { finished = smbp_msleep(&finished, 50ms) == Error::WouldBlock; },
+                             thread);
+    smbp_thread_deallocate(thread);
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(smbp_kernel_thread_start([] {}, thread), Error::Io);
+  EXPECT_EQ(smbp_msleep(&finished), Error::NoDevice);
+}
+
+// Each operation is also done to plain bytes.
+TEST(Buffers, APacketBehavesLikeTheBytesInIt) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 300; ++round) {
+    mb_chain chain;
+    mb_begin(chain);
+    Bytes model;
+    for (int i = 0; i < 5; ++i) {
+      const Bytes part = noise(random() % (i % 2 ? 3000 : 233), random());
+      if (part.size() <= kInternalSize) {
+        std::ranges::copy(part, mb_reserve(chain, part.size()).begin());
+      } else {
+        mb_put_mem(chain, part);
+      }
+      mb_add_pad_byte(chain);
+      model = join({model, part, Bytes(part.size() % 2)});
+    }
+    ASSERT_EQ(chain.length, model.size());
+    Packet packet = mb_take_chain(chain);
+
+    const size_t offset = random() % (model.size() + 1);
+    const size_t restSize = model.size() - offset;
+    const Packet copy = mbuf_copy_range(*packet, offset / 2, restSize);
+    EXPECT_FALSE(mbuf_copy_range(*packet, offset, restSize + 1));
+    EXPECT_FALSE(mbuf_split_at(*packet, model.size() + 1));
+    Packet rest = mbuf_split_at(*packet, offset);
+
+    // Neither of these may write into bytes that the copy or the other half shares.
+    mb_chain front{std::move(packet)};
+    front.current = &lastOf(*front.head);
+    mb_put_mem(front, Bytes(9, 0xAA));
+    std::ranges::fill(mbuf_make_room_before(rest, 4), 0xBB);
+    ASSERT_EQ(flatten(front.head.get()), join({slice(model, 0, offset), Bytes(9, 0xAA)}));
+    ASSERT_EQ(flatten(copy.get()), slice(model, offset / 2, restSize));
+
+    mbuf_trim(*rest, 4 + ptrdiff_t(restSize / 3));
+    mbuf_trim(*rest, -ptrdiff_t(restSize / 4));
+    model = slice(model, offset + restSize / 3, restSize - restSize / 3 - restSize / 4);
+    ASSERT_EQ(mbuf_make_contiguous(rest, 200), model.size() >= 200);
+    if (!rest) continue;
+    EXPECT_GE(rest->data.size(), 200u);
+    ASSERT_EQ(flatten(rest.get()), model);
+  }
+}
+
+TEST(Buffers, AParseCrossesBuffersAndSegmentsAndStopsAtTheEnd) {
+  Bytes bytes = noise(1000, 2);
+  uio source = uio_new(0, Direction::Write);
+  uio_add_segment(source, bytes);
+  mb_chain message;
+  mb_begin(message);
+  mb_add_uio(message, source, 2000);
+  md_chain chain;
+  md_queue_record(chain, mbuf_copy_range(*message.head, 0, MBUF_COPYALL));
+  md_queue_record(chain, mb_take_chain(message));
+
+  skipBytes(chain, 230);
+  EXPECT_EQ(md_get_u32le(chain), test::le32At(bytes, 230));
+  Bytes first(60), second(60);
+  uio target = uio_new(5, Direction::Read);
+  uio_add_segment(target, first);
+  uio_add_segment(target, second);
+  EXPECT_EQ(md_get_uio(chain, target, 100), Error::None);
+  EXPECT_EQ(join({first, second}), join({slice(bytes, 234, 100), Bytes(20)}));
+  EXPECT_EQ(uio_remaining(target), 20u);
+  EXPECT_EQ(target.position, 105u);
+  EXPECT_EQ(flatten(md_get_chain(chain, 663).get()), slice(bytes, 334, 663));
+  EXPECT_EQ(md_get_u32le(chain), 0u);
+  EXPECT_EQ(chain.error, Error::BadReply);
+
+  EXPECT_EQ(md_advance_record(chain), Error::None);
+  EXPECT_EQ(md_get_u16le(chain), test::le16At(bytes, 0));
+  EXPECT_EQ(md_advance_record(chain), Error::NoEntry);
+}
+
+class SocketTest : public KernelTest {
+ protected:
+  Error connect() {
+    smbp_sock_socket([this] { ++upcalls, smbp_wakeup(&upcalls); }, socket);
+    const Error error =
+        smbp_sock_connect(*socket, {.port = listener.address().port, .host = {127, 0, 0, 1}});
+    return error == Error::InProgress ? smbp_sock_connectwait(*socket, 1h) : error;
+  }
+
+  test::Listener listener;
+  int upcalls = 0;
+  Socket socket;
+};
+
+TEST_F(SocketTest, ARefusedConnectLeavesTheSocketUnconnected) {
+  listener.close();
+  EXPECT_NE(connect(), Error::None);
+  EXPECT_FALSE(smbp_sock_isconnected(socket.get()));
+}
+
+TEST_F(SocketTest, AReceiveThatDoesNotWaitAsksForOneUpcall) {
+  ASSERT_EQ(connect(), Error::None);
+  test::Connection server = listener.accept();
+  upcalls = 0;
+  Packet packet;
+  EXPECT_EQ(smbp_sock_receivembuf(*socket, 1000, Wait::No, packet), Error::WouldBlock);
+  server.send(Bytes{1, 2, 3});
+  while (upcalls == 0) smbp_msleep(&upcalls);
+  EXPECT_EQ(smbp_sock_receivembuf(*socket, 1000, Wait::No, packet), Error::None);
+  EXPECT_EQ(flatten(packet.get()), Bytes({1, 2, 3}));
+  EXPECT_EQ(upcalls, 1);
+}
+
+TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
+  ASSERT_EQ(connect(), Error::None);
+  const test::Connection server = listener.accept();
+  smbp_sock_setsockopt(*socket, SocketOption::SendTimeout, 2500);
+  mb_chain flood;
+  mb_begin(flood);
+  mb_put_mem(flood, Bytes(32 << 20));
+
+  const Unlocked others(globalLock());
+  EXPECT_EQ(clock.runUntil(std::async(std::launch::async,
+                                      [&] {
+                                        const Locked sending(globalLock());
+                                        return smbp_sock_sendmbuf(*socket, mb_take_chain(flood));
+                                      })),
+            Error::TimedOut);
+  EXPECT_FALSE(smbp_sock_isconnected(socket.get()));
+}
+
+}  // namespace
