@@ -6,6 +6,7 @@
 #include <span>
 
 #include "primitives/block_buffer.h"
+#include "primitives/wipe.h"
 
 namespace primitives {
 
@@ -15,6 +16,12 @@ class Md5 {
   static constexpr size_t kBlockSize = 64;
   static constexpr size_t kDigestSize = 16;
   using Digest = std::array<uint8_t, kDigestSize>;
+
+  Md5() = default;
+  Md5(const Md5&) = default;
+  Md5& operator=(const Md5&) = default;
+  // Within an HMAC, the state is as good as the key.
+  ~Md5() { wipe(state_); }
 
   static Digest of(std::span<const uint8_t> message) { return Md5().update(message).finish(); }
 
