@@ -62,7 +62,7 @@ class Store : public ::testing::Test {
 TEST_F(Store, IdsFollowTheirSequenceButSkipZeroAndThoseInUse) {
   EXPECT_EQ(import(kAes), 0x848004F7u);
   EXPECT_EQ(import(kAes), 0xFA0F8F64u);
-  store_->idState = KeyStore().idState;
+  store_->idState = KeyStore::kFirstIdState;
   EXPECT_EQ(import(kAes), 0x81A8B5CDu);
   store_->idState = 0xFC77A683;  // the state before zero
   EXPECT_EQ(import(kAes), 12345u);

@@ -23,8 +23,10 @@ struct Layout {
   constexpr size_t size() const { return offsetOf(componentCount); }
 };
 
-constexpr Layout kRsaLayout = {false, KeyRecord::kComponentCount, KeyRecord::kMaxComponentSize};
-constexpr Layout kEcLayout = {true, 3, 72};
+constexpr Layout kRsaLayout = {.hasCurve = false,
+                               .componentCount = KeyRecord::kComponentCount,
+                               .fieldSize = KeyRecord::kMaxComponentSize};
+constexpr Layout kEcLayout = {.hasCurve = true, .componentCount = 3, .fieldSize = 72};
 static_assert(kRsaLayout.size() == kRsaBlobSize && kEcLayout.size() == kEcBlobSize);
 
 void makeBigEndian(uint8_t* word) {

@@ -12,6 +12,8 @@ using namespace key_type;
 
 constexpr size_t kWrapKeySize = 16;
 constexpr uint32_t kCurveBits = 160;
+constexpr uint32_t kIdMultiplier = 1103515245;
+constexpr uint32_t kIdIncrement = 12345;
 
 // The round keys for protected material, for as long as one key is being handled.
 class WrapKey {
@@ -38,7 +40,7 @@ bool isWrapped(const StoredKey& key, size_t index) {
 
 KeyId drawId(KeyStore& store) {
   do {
-    store.idState = store.idState * 1103515245 + 12345;
+    store.idState = store.idState * kIdMultiplier + kIdIncrement;
   } while (store.idState == kNoKey || store.keys.contains(store.idState));
   return store.idState;
 }

@@ -32,8 +32,10 @@ struct StoredKey {
 };
 
 struct KeyStore {
+  static constexpr uint32_t kFirstIdState = 481526;
+
   std::map<KeyId, StoredKey> keys;
-  uint32_t idState = 481526;
+  uint32_t idState = kFirstIdState;
   SecretArray<uint8_t, 1024> master;  // begins with the key that protected keys are wrapped under
 };
 

@@ -1,3 +1,4 @@
+// The failure lines, which go to standard output and never hold a secret.
 #pragma once
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 
 namespace crypto {
 
-// Prints a failure line on standard output, and returns `result`.
+// Prints `line` and returns `result`.
 inline Result report(const char* line, Result result) {
   std::fputs(line, stdout);
   return result;

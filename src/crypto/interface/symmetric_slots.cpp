@@ -115,8 +115,9 @@ Result finishBlocks(Operation& operation, ByteView input, Output output) {
 }
 
 Result initRc4(Operation& operation, ByteView key) {
-  if (const Result result = holdContainer(operation, AlgorithmId::Rc4); failed(result))
+  if (const Result result = holdContainer(operation, AlgorithmId::Rc4); failed(result)) {
     return result;
+  }
   VaultworkContainer* rc4 = operation.holder.container.get();
   return checked(rc4->cipher.init(rc4, ModeId::None, PaddingId::None, key, nullptr),
                  "VAULTWORK RC4 Init fail!! check error code[%d]\n");

@@ -48,8 +48,9 @@ Error padForEncryption(RsaBlock& out, ByteView message, size_t k) {
 
   RandomState state;
   const Span filler = block.subspan(2, k - message.size() - 3);
-  if (const Error error = PAXE_RandomGenerate(state, 8 * filler.size(), filler.data()))
+  if (const Error error = PAXE_RandomGenerate(state, 8 * filler.size(), filler.data())) {
     return error;
+  }
   filler.back() = 0;
   for (size_t i = 0; i < filler.size(); ++i) {
     if (filler[i] == 0) filler[i] = std::max<uint8_t>(uint8_t((i + 1) * (i + 2)), 1);

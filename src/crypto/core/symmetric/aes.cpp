@@ -77,7 +77,7 @@ void PAXE_AES_SetEncryptKey(AesKey& key, ByteView bytes) {
   for (size_t i = keyWords; i < 4 * (key.rounds + 1); ++i) {
     uint32_t word = key.words[i - 1];
     if (i % keyWords == 0) {
-      word = substituteWord(std::rotl(word, 8)) ^ uint32_t { roundConstant } << 24;
+      word = substituteWord(std::rotl(word, 8)) ^ (uint32_t{roundConstant} << 24);
       roundConstant = kAesField.multiply(roundConstant, 2);
     } else if (keyWords > 6 && i % keyWords == 4) {
       word = substituteWord(word);

@@ -100,8 +100,9 @@ void PAXE_ARIA_Crypt(const AriaKey& key, const uint8_t* in, uint8_t* out) {
   AriaBlock block;
   std::copy_n(in, kAriaBlockSize, block.begin());
   const size_t last = key.rounds - 1;
-  for (size_t round = 0; round < last; ++round)
+  for (size_t round = 0; round < last; ++round) {
     block = runRound(block, key.roundKeys[round], round);
+  }
   block = substitute(add(block, key.roundKeys[last]), last);
   xorBytes(out, block.data(), key.roundKeys[key.rounds].data(), kAriaBlockSize);
 }
