@@ -42,6 +42,17 @@ TEST_F(Curves, EcdhTakesThePointWithAZeroXButNothingOffTheCurve) {
   EXPECT_EQ(share(Bytes(20), kXOfV + kYOfV), PAXE_ERR_INVALID);
 }
 
+TEST_F(Curves, EcdhRefusesAKeyBeyondTheOrderAndAProductAtInfinity) {
+  // y² = x³ + x + 1 modulo 23 has 28 points, of which (4, 0) has the order 2.
+  const Bytes p = {23}, one = {1}, gx = {3}, gy = {10}, n = {28};
+  ASSERT_EQ(ecdh_->ec.setCurve(ecdh_.get(), {p, one, one, gx, gy, n}), PAXE_OK);
+  const auto field = [](uint8_t value) { return Bytes(19) + Bytes{value}; };
+  ASSERT_EQ(share(field(2), field(3) + field(10)), PAXE_OK);
+  EXPECT_EQ(shared_, field(7));
+  EXPECT_EQ(share(field(29), field(3) + field(10)), PAXE_ERR_INVALID);
+  EXPECT_EQ(share(field(2), field(4) + field(0)), PAXE_ERR_INFINITY);
+}
+
 TEST_F(Curves, BothHaveABasePointOfTheirOrder) {
   for (const CurveId id : {CurveId::Secp160r1, CurveId::P192}) {
     const Container container = onCurve(AlgorithmId::Ecdsa, id);

@@ -129,6 +129,18 @@ TEST(Dsa, GeneratesAGroupAndKeysThatSign) {
   }
 }
 
+TEST(Dsa, DrawsAgainWhenAKeyOrHalfASignatureWouldBeZero) {
+  // In a group of order 11, one draw in a handful is.
+  const RepeatableRandomness randomness;
+  const Container c = create_VaultworkContainer(AlgorithmId::Dsa);
+  ASSERT_EQ(c->dsa.setParameters(c.get(), Bytes{67}, Bytes{11}, Bytes{9}), PAXE_OK);
+  for (uint8_t digest = 0; digest < 100; ++digest) {
+    ASSERT_EQ(c->dsa.generateKey(c.get(), {}, {}), PAXE_OK);
+    const Bytes signature = produced(*c, c->publicKey.sign, Bytes{digest});
+    ASSERT_EQ(verdictOn(*c, Bytes{digest}, signature), PAXE_OK);
+  }
+}
+
 TEST(Dsa, RefusesDegenerateSignaturesAndParameters) {
   const Container c = create_VaultworkContainer(AlgorithmId::Dsa);
   const Bytes digest = noise(20, 1), zero(20), one = Bytes(19) + Bytes{1};

@@ -1,7 +1,9 @@
-// The operation slots that no function of the interface runs.
+// The slots and the refusals that no function of the interface reaches.
 #include "crypto/client.h"
 #include "crypto/core_helpers.h"
+#include "crypto/interface/key_generation.h"
 #include "crypto/interface/session.h"
+#include "crypto/interface/stored_keys.h"
 #include "crypto/keys.h"
 
 namespace crypto {
@@ -80,6 +82,28 @@ TEST_F(Slots, DigestsFollowTheDigestWord) {
   client_.map(Role::Digest, {.family = Family(0xD0000), .engine = Engine::Core});
   Operation unknown(session_.mapping, nullptr);
   EXPECT_EQ(slots.init(unknown), Result::AlgorithmInvalid);
+}
+
+TEST(SessionFunctions, RefuseAnEngineAFamilyOrACurveThatTheyCannotServe) {
+  CryptoClient client;
+  KeyRecord record;
+  KeyId id = client.unwrap(Bytes(16));
+  EXPECT_EQ(CrAL_GetSymmetricKey(Family::Md5, id, record[KeyRecord::Secret]), Result(8));
+  EXPECT_EQ(CrAL_GenerateKeyPairInStore(client.session, Family::Aes, 128, id), Result(8));
+  for (const CurveId curve : {CurveId::None, CurveId::P192, CurveId(1)}) {
+    EXPECT_EQ(generate_EC_keypair(client.session, curve, &record), Result(416));
+    EXPECT_EQ(Vaultwork_gen_EC_keypair(curve, record), Result(416));
+    EXPECT_EQ(Vaultwork_gen_ECDH_keypair(curve, record), Result(416));
+  }
+
+  Bytes narrow(19);
+  const Bytes point = kXOfV + kYOfV;
+  EXPECT_EQ(PAXE_generateDHKey(Engine::Core, onCurve(AlgorithmId::Ecdh).get(), point.data(),
+                               kPrivateU.data(), narrow),
+            Result(416));
+  client.useSymmetric({Family::Aes, Mode::Cbc, Padding::None, KeySize::Bits128, Engine(0)});
+  EXPECT_EQ(generate_random_number(client.session, 8, narrow.data()), Result(9));
+  EXPECT_EQ(storedKeyCount(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// What the module does when the heap refuses it, and what it gives back to the heap. A program of
+// its own, because it replaces the allocation functions.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+#include "crypto/client.h"
+#include "crypto/core_helpers.h"
+#include "crypto/keys.h"
+#include "support/scoped_variable.h"
+
+namespace crypto {
+namespace {
+
+using namespace test;
+
+// While it lives, grants only so many allocations, and searches every freed block for `secret`.
+class WatchedHeap {
+ public:
+  explicit WatchedHeap(size_t grants, ByteView secret = {}) : grants_(grants), secret_(secret) {
+    current_ = this;
+  }
+  ~WatchedHeap() { current_ = nullptr; }
+
+  bool hasRefused() const { return hasRefused_; }
+  bool secretWasFreed() const { return secretWasFreed_; }
+
+  static void* allocate(size_t size) {
+    if (current_ && !current_->grant()) return nullptr;
+    auto* header = static_cast<Header*>(std::calloc(1, sizeof(Header) + size));
+    return header ? new (header) Header{size} + 1 : nullptr;
+  }
+
+  static void release(void* block) {
+    if (!block) return;
+    Header* header = static_cast<Header*>(block) - 1;
+    if (current_) current_->search({static_cast<const uint8_t*>(block), header->size});
+    std::free(header);
+  }
+
+ private:
+  struct alignas(2 * sizeof(size_t)) Header {
+    size_t size;
+  };
+
+  bool grant() {
+    hasRefused_ = grants_ == 0;
+    if (!hasRefused_) --grants_;
+    return !hasRefused_;
+  }
+
+  void search(ByteView block) {
+    const auto found = std::search(block.begin(), block.end(), secret_.begin(), secret_.end());
+    if (!secret_.empty() && found != block.end()) secretWasFreed_ = true;
+  }
+
+  static inline WatchedHeap* current_ = nullptr;
+  size_t grants_;
+  ByteView secret_;
+  bool hasRefused_ = false;
+  bool secretWasFreed_ = false;
+};
+
+// Refuses the call's first allocation, then its second, and so on until it has all that it needs.
+void expectShortageAnswers(uint32_t code, const std::function<Result()>& call) {
+  const std::pair before(storedKeyCount(), openSessionCount());
+  for (size_t grants = 0;; ++grants) {
+    const auto [result, wasRefused] = [&] {
+      const WatchedHeap heap(grants);
+      const Result answer = call();
+      return std::pair(answer, heap.hasRefused());
+    }();
+    ASSERT_EQ(uint32_t(result), wasRefused ? code : 0) << "with " << grants << " allocations";
+    if (!wasRefused) {
+      EXPECT_GT(grants, 0u);
+      return;
+    }
+    EXPECT_EQ(std::pair(storedKeyCount(), openSessionCount()), before);
+  }
+}
+
+TEST(ShortOfMemory, StartingAndOpeningFailAndCanBeTriedAgain) {
+  const ScopedVariable setting("KF_CRYPTO_IV", std::string(32, '7'));
+  SessionHandle session = kNoSession;
+  expectShortageAnswers(5, C_Initialize);
+  expectShortageAnswers(179, [&] { return C_OpenSession(&session); });
+  EXPECT_EQ(session, 1u);
+  EXPECT_EQ(C_Finalize(), Result::Ok);
+}
+
+TEST(ShortOfMemory, EachStepOfAKeyExchangeFailsCleanlyAndTheRestNeedsNone) {
+  CryptoClient client;
+  const SessionHandle session = client.session;
+  const Bytes blob = ecBlob({}, kXOfV, kYOfV);
+  KeyId own = kNoKey, peer = kNoKey, key = kNoKey;
+  client.useKeyPair(kEcdh);
+  expectShortageAnswers(5, [&] { return C_GenerateKeyPair(session, &own); });
+  expectShortageAnswers(5, [&] { return C_UnwrapKey(session, kNoKey, blob.data(), 240, &peer); });
+  expectShortageAnswers(5,
+                        [&] { return C_DeriveKeyEx(session, own, peer, KeySize::Bits256, &key); });
+
+  client.useSymmetric(aesCbc(KeySize::Bits256));
+  const Bytes plain = noise(20, 1);
+  Bytes buffer = client.encrypt(key, plain);
+  EXPECT_EQ(
+      printedBy([&] { expectShortageAnswers(5, [&] { return C_DecryptInit(session, key); }); }),
+      "[CrAL] create_VaultworkContainer : new(crt) fail.\n"
+      "[CrAL] create_VaultworkContainer : new(crt->ctx) fail.\n");
+
+  std::array<Result, 4> results;
+  uint32_t length = 0;
+  {
+    const WatchedHeap heap(0);
+    results = {C_Decrypt(session, buffer.data(), 32, buffer.data(), &length),
+               C_DeleteKey(session, key), C_CloseSession(session), C_Finalize()};
+  }
+  EXPECT_THAT(results, ::testing::Each(Result::Ok));
+  EXPECT_EQ(firstOf(buffer, length), plain);
+}
+
+TEST(ShortOfMemory, RsaWrappingFailsCleanly) {
+  CryptoClient client;
+  const SessionHandle session = client.session;
+  KeyId secret = client.unwrap(Bytes(16, 1));
+  client.useKeyPair(Mapping::kDefaultRsa);
+  const KeyId pair = client.unwrap(rsaBlob(kRsaD, kRsaE, kRsaN));
+  Bytes wrapped(kRsaN.size());
+  uint32_t size = 0;
+  expectShortageAnswers(5, [&] { return C_WrapKey(session, pair, secret, wrapped.data(), &size); });
+  expectShortageAnswers(5,
+                        [&] { return C_UnwrapKey(session, pair, wrapped.data(), size, &secret); });
+  expectShortageAnswers(5, [&] { return C_EncryptInit(session, pair); });
+}
+
+// Reads the same in a limb, a round key and a byte string.
+const Bytes kSecret(16, 0x5d);
+
+bool leavesInFreedMemory(const Bytes& secret, const std::function<void()>& action) {
+  const WatchedHeap heap(SIZE_MAX, secret);
+  action();
+  return heap.secretWasFreed();
+}
+
+TEST(FreedMemory, HoldsNoStoredKeyNorThatOfAnUnfinishedOperation) {
+  EXPECT_TRUE(leavesInFreedMemory(kSecret, [] { EXPECT_EQ(Bytes(kSecret).size(), 16u); }));
+  EXPECT_FALSE(leavesInFreedMemory(kSecret, [] {
+    CryptoClient client;
+    EXPECT_EQ(C_DeleteKey(client.session, client.unwrap(kSecret)), Result::Ok);
+    EXPECT_EQ(C_EncryptInit(client.session, client.unwrap(kSecret)), Result::Ok);
+  }));
+}
+
+TEST(FreedMemory, HoldsNoKeyOfAContainer) {
+  EXPECT_FALSE(leavesInFreedMemory(kSecret, [] {
+    const Container c = onCurve(AlgorithmId::Ecdsa);
+    EXPECT_EQ(c->ec.setKeyPair(c.get(), kSecret, {}, {}), PAXE_OK);
+  }));
+
+  // MD5's state after the key's inner block is as good as the key.
+  for (const Bytes& secret : {kSecret, fromHex("8b707cb11361d92bcd60d91738b56b2d")}) {
+    EXPECT_FALSE(leavesInFreedMemory(secret, [] {
+      const Container c = create_VaultworkContainer(AlgorithmId::HmacMd5);
+      EXPECT_EQ(c->mac.init(c.get(), kSecret), PAXE_OK);
+    })) << toHex(secret);
+  }
+}
+
+}  // namespace
+}  // namespace crypto
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return crypto::WatchedHeap::allocate(size);
+}
+
+void* operator new(size_t size) {
+  if (void* block = crypto::WatchedHeap::allocate(size)) return block;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept { crypto::WatchedHeap::release(block); }
+void operator delete(void* block, size_t) noexcept { crypto::WatchedHeap::release(block); }
