@@ -122,8 +122,9 @@ SCrALResult SCrALSessionInstance::generateKeyPair(const CryptoMapping& mapping,
 SCrALResult SCrALSessionInstance::unwrapKey(const CryptoMapping& mapping,
                                             std::span<const uint8_t> blob, SCrALKeyInstance& key) {
   if (isClosed()) return MISUSE;
-  if (const SCrALResult result = useTypeAndMapping(__func__, mapping); result != SUCCESS)
+  if (const SCrALResult result = useTypeAndMapping(__func__, mapping); result != SUCCESS) {
     return result;
+  }
   key.mapping = mapping;
   return check(
       __func__, "C_UnwrapKey",
@@ -134,10 +135,12 @@ SCrALResult SCrALSessionInstance::deriveKey(const SCrALKeyInstance& privateKey,
                                             const SCrALKeyInstance& publicKey, KeySize keySize,
                                             SCrALKeyInstance& key) {
   if (isClosed()) return MISUSE;
-  if (privateKey.mapping != kKeyPairMapping || publicKey.mapping != kKeyPairMapping)
+  if (privateKey.mapping != kKeyPairMapping || publicKey.mapping != kKeyPairMapping) {
     return INVALID_PARAMETER;
-  if (const SCrALResult result = useMapping(__func__, kKeyPairMapping); result != SUCCESS)
+  }
+  if (const SCrALResult result = useMapping(__func__, kKeyPairMapping); result != SUCCESS) {
     return result;
+  }
   key.mapping = {Role::Symmetric, Family::Aes, Mode::Cbc, Padding::Pkcs7, keySize, Engine::Core};
   return check(
       __func__, "C_DeriveKeyEx",
@@ -183,8 +186,9 @@ SCrALResult SCrALSessionInstance::run(const Cipher& cipher, const SCrALKeyInstan
                                       std::span<const uint8_t> input, std::span<uint8_t> output,
                                       uint32_t& produced) {
   if (isClosed()) return MISUSE;
-  if (key.mapping.role != Role::Symmetric || output.size() < cipher.longestResult)
+  if (key.mapping.role != Role::Symmetric || output.size() < cipher.longestResult) {
     return INVALID_PARAMETER;
+  }
   SCrALResult result = useTypeAndMapping(cipher.operation, key.mapping);
   if (result != SUCCESS) return result;
   result = check(cipher.operation, cipher.initName, locked(cipher.init, handle_, key.handle));

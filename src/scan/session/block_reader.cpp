@@ -92,8 +92,9 @@ QTRXStatus BlockReader::fetch(const Announcement& announced, QTRXOutputType outp
   logStep("READ IMAGE - end");
   if (status != SUCCESS || asReceived) return status;
   if (QTRXIsCompressedType(block.getDataType())) status = decompress(block);
-  if (status == SUCCESS && QTRXIsColorType(block.getDataType()))
+  if (status == SUCCESS && QTRXIsColorType(block.getDataType())) {
     status = convertColor(outputType, block);
+  }
   return status;
 }
 

@@ -18,7 +18,7 @@ void KeepAlive::start() {
   KF_SCAN_LOG(Trace, "Timeout Routine start: %ts", thread_.isStarted() ? "TRUE" : "FALSE");
 }
 
-bool KeepAlive::stop() {
+bool KeepAlive::waitTimeoutProtocolThread() {
   KF_SCAN_LOG(Trace, "waitTimeoutProtocolThread: begin");
   const bool started = thread_.isStarted();
   if (started) {

@@ -10,17 +10,18 @@
 namespace KelvaneFramework::QTRXSDK::Inner {
 
 // Sends TIMEOUT PROTOCOL every 30 seconds, so that the device holds the job while the application
-// is busy between two pages. From start() to stop() the protocol belongs to its thread, which ends
+// is busy between two pages. Until it is stopped the protocol belongs to its thread, which ends
 // early if a command fails.
 class KeepAlive {
  public:
   explicit KeepAlive(QTRXProtocol& protocol) : protocol_(protocol) {}
-  ~KeepAlive() { stop(); }
+  ~KeepAlive() { waitTimeoutProtocolThread(); }
 
   void start();
 
-  // Waits at most for a write that is under way. Returns whether it had been started.
-  bool stop();
+  // Stops the thread, and waits at most for a write that is under way. Returns whether it had been
+  // started.
+  bool waitTimeoutProtocolThread();
 
  private:
   void timeoutProtocolThreadProc();

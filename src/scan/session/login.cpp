@@ -1,6 +1,5 @@
 #include "scan/session/login.h"
 
-#include <array>
 #include <vector>
 
 #include "scan/log.h"
@@ -29,8 +28,9 @@ Need userIdNeed(QTRXAccountingMode mode) {
 }
 
 Need passwordNeed(QTRXAccountingMode mode) {
-  if (mode == QTRXAccountingMode::ID_ONLY || mode == QTRXAccountingMode::UP_TOKEN)
+  if (mode == QTRXAccountingMode::ID_ONLY || mode == QTRXAccountingMode::UP_TOKEN) {
     return Need::Unused;
+  }
   return mode == QTRXAccountingMode::PINCODE_PASSWORD ? Need::Optional : Need::Required;
 }
 
@@ -107,13 +107,13 @@ void Login::end() {
 
 QTRXStatus Login::exchangeKeys() {
   end();
-  std::array<uint8_t, crypto::kEcBlobSize> blob{};
-  uint32_t blobSize = 0;
   if (failed(session_.open(), "open CrAL session") ||
-      failed(session_.generateKeyPair(ownKey_), "generate key") ||
-      failed(ownKey_.wrapKey(blob, blobSize), "wrap key")) {
+      failed(session_.generateKeyPair(ownKey_), "generate key")) {
     return SECURITY_ERROR;
   }
+  std::vector<uint8_t> blob(ownKey_.wrappedSize());
+  uint32_t blobSize = 0;
+  if (failed(ownKey_.wrapKey(blob, blobSize), "wrap key")) return SECURITY_ERROR;
 
   QTRXExchangeKeyReply reply;
   const QTRXStatus status =

@@ -50,7 +50,7 @@ QTRXSessionImpl::QTRXSessionImpl(Common::SDevice& device, Common::ISCallback* ca
 }
 
 QTRXStatus QTRXSessionImpl::getCapabilities(QTRXCapabilities& capabilities) {
-  const bool betweenPages = keepAlive_.stop();
+  const bool betweenPages = keepAlive_.waitTimeoutProtocolThread();
   const QTRXStatus status = unlessOutOfMemory([&] { return inquire(capabilities); });
   if (betweenPages) keepAlive_.start();
   return status;
@@ -112,8 +112,9 @@ QTRXStatus QTRXSessionImpl::prepareScan(QTRXActualParameters& actual) {
   }
   QTRXSetWindowReply reply;
   if (capabilities_.extendedWindowSupported) status = setExtendedWindow(calculator);
-  if (status == SUCCESS)
+  if (status == SUCCESS) {
     status = protocol_.setParameters({parameters_, windowFor(calculator)}, reply);
+  }
   if (status != SUCCESS) return status;
 
   reader_.emplace(protocol_, blockFormatFor(reply));
@@ -211,7 +212,7 @@ bool QTRXSessionImpl::keepsAlive() const {
 QTRXStatus QTRXSessionImpl::getImageBlock(QTRXOutputType outputType, QTRXImageBlock& block) {
   KF_SCAN_LOG(Info, "QTRX: GET IMAGE BLOCK start");
   if (!isOpened()) return INVALID_PARAMETER;
-  keepAlive_.stop();
+  keepAlive_.waitTimeoutProtocolThread();
 
   const bool skipsEmpty = options_.readAgain && outputType != QTRXOutputType::DECRYPTED_RAW_DATA;
   do {
@@ -233,7 +234,7 @@ QTRXStatus QTRXSessionImpl::getImageBlock(QTRXOutputType outputType, QTRXImageBl
 
 QTRXStatus QTRXSessionImpl::queryNextPage(bool& hasNext) {
   if (!isOpened()) return INVALID_PARAMETER;
-  keepAlive_.stop();
+  keepAlive_.waitTimeoutProtocolThread();
   if (!parameters_.objectPosition) return SUCCESS;
 
   // Under a panel start a flatbed always waits for the panel, and a feeder when it is empty.
@@ -254,7 +255,7 @@ QTRXStatus QTRXSessionImpl::close() {
 }
 
 QTRXStatus QTRXSessionImpl::closeScan() {
-  keepAlive_.stop();
+  keepAlive_.waitTimeoutProtocolThread();
   reader_.reset();
   login_.end();
   const QTRXStatus aborted = protocol_.abort();
