@@ -23,8 +23,9 @@ Bytes encode(const Image& page, uint32_t top, uint32_t count, Compression compre
              const Coding& coding) {
   const auto lines = page.lines(top, count);
   if (compression == Compression::Jpeg) return encodeJpeg(page, top, count, coding.jpeg.value());
-  if (compression == Compression::Jbig)
+  if (compression == Compression::Jbig) {
     return encodeJbig(lines, page.width, count, coding.jbig.value());
+  }
   if (page.mode == ColorMode::Color && coding.colorPlanes) return inPlanes(lines, page.width);
   return {lines.begin(), lines.end()};
 }

@@ -14,6 +14,7 @@ constexpr Field kWaitSeconds{4, 2};
 constexpr Field kStartFirstPage{6};
 constexpr Field kStartNow{7};
 constexpr Field kUpright{6};
+constexpr Field kHostBlobSize{4};
 constexpr Range kHostBlob{5, kKeyBlobSize};
 
 // In replies.
@@ -129,7 +130,9 @@ Bytes Device::reserve() {
 
 Bytes Device::exchangeKey(ByteView request) {
   const auto agreement = agreeOnKey(kHostBlob.get(request), randomPrivateKey(), settings_.security);
-  if (!agreement) return replyWith(Opcode::ExchangePublicKey, State::SecurityError);
+  if (!agreement || kHostBlobSize.get(request) != kKeyBlobSize) {
+    return replyWith(Opcode::ExchangePublicKey, State::SecurityError);
+  }
   cipher_ = Cipher{agreement->sessionKey, settings_.security.iv};
   surroundings_.keyAgreed(agreement->sessionKey);
 

@@ -11,8 +11,6 @@ constexpr Field kOpcode{2};
 constexpr Field kRequestLength{3};
 constexpr uint32_t kRequestStartCode = 0x1BA8;
 constexpr size_t kRequestHeaderSize = 4;
-// Its length byte says two bytes too few.
-constexpr size_t kSetWindowSize = 25;
 
 constexpr Field kReplyStart{0};
 constexpr Field kStatus{1};
@@ -70,12 +68,10 @@ void Range::set(Bytes& frame, ByteView bytes) const {
 
 std::optional<Bytes> takeRequest(Bytes& input) {
   if (input.size() < kRequestHeaderSize) return std::nullopt;
-  if (kRequestStart.get(input) != kRequestStartCode) {
+  const auto [size, lengthByte] = requestShapeOf(opcodeOf(input));
+  if (kRequestStart.get(input) != kRequestStartCode || kRequestLength.get(input) != lengthByte) {
     throw std::runtime_error("the host sent something that is no request");
   }
-  const size_t size = opcodeOf(input) == Opcode::SetWindow
-                          ? kSetWindowSize
-                          : kRequestHeaderSize + kRequestLength.get(input);
   if (input.size() < size) return std::nullopt;
   Bytes request(input.begin(), input.begin() + size);
   input.erase(input.begin(), input.begin() + size);

@@ -38,8 +38,9 @@ std::optional<Login> readLogin(ByteView request, const Cipher& cipher) {
 LoginResult judge(const Login& login, const Account& account) {
   const bool hasUser = login.kind != LoginKind::PinCode;
   const bool hasPassword = login.kind == LoginKind::Accounting || login.kind == LoginKind::PinCode;
-  if (std::count(account.kinds.begin(), account.kinds.end(), login.kind) == 0)
+  if (std::count(account.kinds.begin(), account.kinds.end(), login.kind) == 0) {
     return LoginResult::Error;
+  }
   if (hasUser && login.user != account.user) return LoginResult::InvalidId;
   if (hasPassword && login.password != account.password) return LoginResult::InvalidPassword;
   return account.result;

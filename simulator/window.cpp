@@ -8,6 +8,7 @@ namespace simulator {
 namespace {
 
 // In the request.
+constexpr Field kMessage{4};
 constexpr Field kWidth{5, 4};
 constexpr Field kHeight{9, 4};
 constexpr Field kXResolution{13};
@@ -55,7 +56,8 @@ std::optional<ColorMode> modeOf(Composition composition) {
 
 std::optional<Window> parseWindow(ByteView request) {
   const auto mode = modeOf(static_cast<Composition>(kComposition.get(request)));
-  if (!mode) return std::nullopt;
+  if (!mode || static_cast<Message>(kMessage.get(request)) != Message::Parameters)
+    return std::nullopt;
   return Window{
       .left = fromInchesAndHundredths(kLeft.get(request)),
       .top = fromInchesAndHundredths(kTop.get(request)),

@@ -36,6 +36,13 @@ enum class Opcode : uint8_t {
 std::string_view nameOf(Opcode opcode);
 std::optional<Opcode> opcodeNamed(std::string_view name);
 
+// The frame in which a command comes. A byte that is no command comes without fields.
+struct RequestShape {
+  size_t size;
+  uint8_t lengthByte;
+};
+RequestShape requestShapeOf(Opcode opcode);
+
 // The frame in which a command is answered.
 enum class Shape { None, Raw, Short, Read, Inquiry, Long };
 Shape replyShapeOf(Opcode opcode);

@@ -68,8 +68,9 @@ class Encoder {
   }
 
   void writeWord(uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
+    for (int shift = 24; shift >= 0; shift -= 8) {
       out_.push_back(static_cast<uint8_t>(value >> shift));
+    }
   }
 
   void writeHeader() {

@@ -26,8 +26,9 @@ void print(const Command& command) {
 void save(const Image& image, unsigned number, const std::filesystem::path& folder) {
   const auto path = folder / ("page-" + std::to_string(number) + pnmExtension(image));
   std::ofstream file(path, std::ios::binary);
-  if (!(file << toPnm(image) << std::flush))
+  if (!(file << toPnm(image) << std::flush)) {
     throw std::runtime_error("cannot write " + path.string());
+  }
 }
 
 void serve(const Options& options) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -31,6 +32,12 @@ T number(Text text, Format... format) {
   return value;
 }
 
+unsigned numberFrom1(Text text, unsigned largest = UINT_MAX) {
+  const unsigned value = number(text);
+  if (value == 0 || value > largest) refuse(text);
+  return value;
+}
+
 template <typename T>
 T choose(Text text, std::initializer_list<std::pair<Text, T>> choices) {
   for (const auto& choice : choices) {
@@ -53,6 +60,7 @@ void setSize(Options& options, Text text) {
 }
 
 void setResolutions(Options& options, Text text) {
+  if (text.empty()) refuse(text);
   auto& dpis = options.settings.model.resolutions;
   for (dpis.clear(); !text.empty();) {
     const Text dpi = takeUntil(text, ',');
@@ -74,13 +82,13 @@ void setRaw(Options& options, Text text) {
 }
 
 void setQuality(Options& options, Text text) {
-  const int quality = number<uint8_t>(text);
+  constexpr unsigned kBest = 100;
+  const auto quality = static_cast<int>(numberFrom1(text, kBest));
   if (auto& jpeg = options.settings.coding.jpeg) jpeg->quality = quality;
 }
 
 void setPace(Options& options, Text text) {
-  const unsigned pages = number(text);
-  if (pages == 0) refuse(text);
+  const unsigned pages = numberFrom1(text);
   options.settings.timing.pageTime = std::chrono::microseconds(std::chrono::minutes(1)) / pages;
 }
 
@@ -177,7 +185,7 @@ constexpr Option kOptions[] = {
      setRaw},
     {"--quality", "N", "of JPEG, 1 to 100 (85)", setQuality},
     {"--block-lines", "N", "lines in an image block (128)",
-     [](Options& o, Text v) { o.settings.coding.blockLines = number<uint16_t>(v); }},
+     [](Options& o, Text v) { o.settings.coding.blockLines = numberFrom1(v, UINT16_MAX); }},
     {"--pace", "PAGES", "pages a minute (as fast as it can)", setPace},
     {"--warm-up", "N", "answer the first N reservations with \"warming up\"",
      [](Options& o, Text v) { o.settings.timing.warmUpRounds = number(v); }},

@@ -20,8 +20,9 @@ TEST(JbigEncoder, CodesTheDecisionsOfT82) {
 
   ArithmeticEncoder coder;
   for (size_t i = 0; i < decisions.size(); ++i) {
-    for (int bit = 7; bit >= 0; --bit)
+    for (int bit = 7; bit >= 0; --bit) {
       coder.encode(contexts[i] >> bit & 1, decisions[i] >> bit & 1);
+    }
   }
   EXPECT_EQ(coder.finishStripe(),
             fromHex("6989 995c 32ea faa0 d5ff 0052 7fff 00ff 00ff 00c0 0000 003f ff00 2d20 8291"));

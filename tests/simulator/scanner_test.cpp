@@ -74,6 +74,13 @@ TEST(Scanner, ServesALongEdgeSheetAsItsRecordSays) {
   EXPECT_THAT(host.ask(kPosition), StartsWith("a8021d200010"));
 }
 
+TEST(Scanner, HangsUpOnAHostThatIsOutOfStep) {
+  const Scanner scanner;
+  for (const char* request : {"1ba91600", "1ba81300", "1ba82415", kReadImage}) {
+    EXPECT_EQ(Host(scanner).ask(request), "") << request;
+  }
+}
+
 TEST(Scanner, FaultsStrikeWhereTheyAreAimed) {
   Scanner scanner({.coding = {.blockLines = 50}});
   scanner.inject(Status::Busy, {.opcode = Opcode::Reserve, .times = 2});
@@ -82,8 +89,9 @@ TEST(Scanner, FaultsStrikeWhereTheyAreAimed) {
   scanner.inject(fault::Cut{3}, {.opcode = Opcode::ReadImage, .page = 2, .block = 1});
 
   Host host(scanner);
-  for (const char* start : {"a808", "a808", "a800"})
+  for (const char* start : {"a808", "a808", "a800"}) {
     EXPECT_THAT(host.ask(kReserve), StartsWith(start));
+  }
   host.ask(kSetWindow);
   host.ask(kRead);
   // The sixth command has no room for a state.
