@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "crypto/interface.h"
 #include "framework/log_capture.h"
 #include "platform/random.h"
 #include "primitives/byte_reader.h"
+#include "scan/array_limit.h"
 #include "scan/scripted_device.h"
 #include "support/test_clock.h"
 
@@ -89,19 +89,13 @@ void runJob(primitives::ByteReader input) {
 
 }  // namespace
 
-void* operator new[](size_t size) {
-  require(size <= kLargestBlock);
-  if (size > kLargestGranted) throw std::bad_alloc();
-  return operator new(size);
-}
-
-void operator delete[](void* memory) noexcept { operator delete(memory); }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const test::TestClock clock;
   platform::replaceRandomSource(fixedRandomBytes);
   require(crypto::C_Initialize() == crypto::Result::Ok);
+  const test::ArrayLimit memory(kLargestGranted);
   runJob(primitives::ByteReader({data, size}));
+  require(memory.largestRefused() <= kLargestBlock);
   require(crypto::storedKeyCount() == 0 && crypto::openSessionCount() == 0);
   crypto::C_Finalize();
   return 0;

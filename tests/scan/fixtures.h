@@ -3,13 +3,16 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 #include "crypto/interface.h"
 #include "framework/device/callback.h"
 #include "scan/image_block.h"
 #include "support/bytes.h"
+#include "support/test_clock.h"
 
 namespace KelvaneFramework::QTRXSDK {
 
@@ -28,6 +31,24 @@ struct User : Common::ISCallback {
 
   std::function<bool()> stops = [] { return false; };
   Common::SCallbackProgress lastProgress;
+};
+
+// Also lets a test know when another thread has begun to wait.
+class WatchedClock : public test::TestClock {
+ public:
+  platform::Duration longestBlock(platform::Duration timeLeft) override {
+    latestWait_ = timeLeft;
+    return TestClock::longestBlock(timeLeft);
+  }
+
+  // Returns once a wait with just so much time left is under way.
+  void awaitWaitOf(platform::Duration time) {
+    latestWait_ = platform::Duration::zero();
+    while (latestWait_.load() != time) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  std::atomic<platform::Duration> latestWait_{};
 };
 
 // Starts the cryptographic interface, and fails the test that leaves something in it.

@@ -1,4 +1,5 @@
 #include "framework/log_capture.h"
+#include "scan/array_limit.h"
 #include "scan/fixtures.h"
 #include "scan/frames.h"
 #include "simulator/jbig/encoder.h"
@@ -112,6 +113,14 @@ TEST(Decompress, NeedsACompressedBlockAndAFreeOne) {
   EXPECT_EQ(QTRXImageBlock::Decompress(in, out), INVALID_PARAMETER);
   EXPECT_EQ(bytesIn(out), Bytes(64, 128));
   EXPECT_TRUE(out.isLastBlock());
+}
+
+TEST(Decompress, TakesALackOfMemoryAsAnError) {
+  const QTRXImageBlock in = blockOf(flatJpeg(), JPEG_DATA, 0, 0, GRAY_BYTES);
+  QTRXImageBlock out;
+  const ArrayLimit limit(63);
+  EXPECT_EQ(QTRXImageBlock::Decompress(in, out), UNKNOWN_ERROR);
+  EXPECT_EQ(out.getDataType(), UNDEFINED);
 }
 
 TEST(Decompress, LeavesWhiteTheLinesThatAJbigStreamDoesNotReach) {

@@ -5,15 +5,18 @@
 #include "framework/log_capture.h"
 #include "scan/fixtures.h"
 #include "scan/session.h"
+#include "simulator/resolution.h"
 #include "simulator/scanner.h"
 
 namespace KelvaneFramework::QTRXSDK {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace testing;
 using simulator::JbigOptions;
 using simulator::JpegOptions;
 using simulator::KeySize;
+using simulator::Opcode;
 using test::Bytes;
 using enum QTRXImageMode;
 using enum QTRXStatus;
@@ -44,7 +47,6 @@ struct Connection {
 
   // Leaves in `pages` those that were read whole.
   QTRXStatus scanAll() {
-    QTRXActualParameters actual;
     QTRXStatus status = session.open(parameters, &actual);
     for (bool hasNext = true; status == SUCCESS && hasNext;) {
       status = scanPage();
@@ -69,6 +71,7 @@ struct Connection {
   QTRXContinueWaitHostStart hostStart;
   QTRXSessionOptions options;
   QTRXScanParameters parameters;
+  QTRXActualParameters actual;
   std::vector<Bytes> pages;
   QTRXSession session{device, &user, &hostStart, &options};
 };
@@ -156,37 +159,176 @@ INSTANTIATE_TEST_SUITE_P(, Pages, Range<size_t>(0, std::size(kFormats)),
                          [](const auto& tested) { return kFormats[tested.param].name; });
 
 TEST(Jobs, DuplexAfterAWarmUpAndAStartFromThePanel) {
+  const test::TestClock clock;
   const simulator::Scanner scanner(
       {.paper = {.sheets = 2},
-       .timing = {
-           .warmUpRounds = 1, .warmUpTime = std::chrono::milliseconds(20), .pressStartAfter = 1}});
+       .timing = {.warmUpRounds = 1, .warmUpTime = 20s, .pressStartAfter = 1}});
   Connection connection(scanner);
   connection.parameters.docSource = QTRXDocSource::DUPLEX_SHORT_EDGE;
   connection.parameters.startFromScanner = true;
   EXPECT_EQ(connection.scanAll(), NO_DOCUMENT);  // Start is pressed again on an empty feeder
+  EXPECT_EQ(clock.elapsed(), 10s + 3 * 100ms);
   EXPECT_EQ(connection.pages.size(), 4u);
   expectAsServed(scanner, connection.pages);
 }
 
-TEST(Jobs, AFaultOnTheSecondPageKeepsTheFirst) {
-  using simulator::Opcode;
+TEST(Jobs, ThePanelStartsEachFlatbedPageUntilNobodyComes) {
+  const test::TestClock clock;
+  simulator::Scanner scanner({.model = {.panelStart = false, .anotherPage = true}});
+  scanner.pressStart();
+  scanner.onPage([&](const simulator::ServedPage& page) {
+    if (page.number == 1) scanner.pressStart();
+  });
+  Connection connection(scanner);
+  connection.parameters.docSource = QTRXDocSource::FLATBED;
+  connection.parameters.anotherPage = true;
+  connection.parameters.startWaitSeconds = 1;
+  EXPECT_EQ(connection.scanAll(), TIMEOUT);
+  EXPECT_EQ(connection.pages.size(), 2u);
+  expectAsServed(scanner, connection.pages);
+}
+
+TEST(Jobs, EndAtTheirPageCountAndAreNoFasterThanThePace) {
+  const simulator::Scanner scanner({.timing = {.pageTime = 50ms}});
+  Connection connection(scanner);
+  connection.parameters.pageCount = 2;
+  const platform::Instant start = platform::now();
+  EXPECT_EQ(connection.scanAll(), SUCCESS);
+  EXPECT_GE(platform::now() - start, 100ms);
+  EXPECT_EQ(connection.pages.size(), 2u);
+}
+
+TEST(Jobs, GoOnAfterASignOfLifeBetweenPages) {
+  for (const Road road : {Road::Tcp, Road::DeviceManager}) {
+    WatchedClock clock;
+    const simulator::Scanner scanner;
+    Connection connection(scanner, road);
+    ASSERT_EQ(connection.session.open(connection.parameters, &connection.actual), SUCCESS);
+    ASSERT_EQ(connection.scanPage(), SUCCESS);
+    clock.awaitWaitOf(30s);
+    clock.advance(30s);
+    ASSERT_TRUE(scanner.waitForCommand(Opcode::TimeoutProtocol));
+
+    bool hasNext = false;
+    ASSERT_EQ(connection.session.queryNextPage(hasNext), SUCCESS);
+    ASSERT_EQ(connection.scanPage(), SUCCESS);
+    EXPECT_THAT(scanner.opcodes(), Contains(Opcode::TimeoutProtocol).Times(1));
+    expectAsServed(scanner, connection.pages);
+  }
+}
+
+TEST(Jobs, BothSidesMeanTheSameByEachResolution) {
+  for (const simulator::Resolution& resolution : simulator::kResolutions) {
+    for (const bool extended : {false, true}) {
+      if (extended && resolution.extendedInquiryBit == 0) continue;
+      SCOPED_TRACE(resolution.dpi);
+      // With a list of its own, the feeder's only resolution stands in for any that is asked for.
+      const unsigned asked = extended ? 9600 : resolution.dpi;
+      const simulator::Scanner scanner({.model = {.resolutions = {asked},
+                                                  .feederResolutions = {resolution.dpi},
+                                                  .extendedInquiry = extended}});
+      Connection connection(scanner);
+      connection.parameters = {asked, asked, GRAY, QTRXDocSource::ADF, {}, {}, {0, 4}, {0, 8}};
+      ASSERT_EQ(connection.session.open(connection.parameters, &connection.actual), SUCCESS);
+      EXPECT_EQ(connection.actual.xResolution, resolution.dpi);
+      ASSERT_EQ(connection.scanPage(), SUCCESS);
+      EXPECT_EQ(scanner.pages().at(0).window.yDpi, resolution.dpi);
+    }
+  }
+}
+
+TEST(Jobs, TheHostIsToldToTurnJustThePagesThatComeTurned) {
+  using simulator::Rotation;
   const struct {
-    simulator::Fault fault;
-    Opcode opcode;
-    Matcher<QTRXStatus> expected;
+    Rotation rotation;
+    unsigned mixedDpi;
+    QTRXOrientation orientation;
+    bool turned;
+    uint32_t left;  // upright: 14 inches less the area's 1.35
   } cases[] = {
-      {simulator::State::Jam, Opcode::Read, DOCUMENT_JAM},
-      {simulator::Status::Cancel, Opcode::Read, CANCEL},
-      {simulator::fault::Garbage{}, Opcode::Read, Ne(SUCCESS)},
-      {simulator::fault::Cut{100}, Opcode::ReadImage, AnyOf(UNKNOWN_ERROR, DEVICE_IO_ERROR)},
+      {Rotation::Device, 0, QTRXOrientation::AsReported, false, 15180},
+      {Rotation::Host, 0, QTRXOrientation::AsReported, true, 15180},
+      {Rotation::Host, 0, QTRXOrientation::SIDEWAYS, false, 0},
+      {Rotation::Mixed, 150, QTRXOrientation::UPRIGHT, false, 15180},
+      {Rotation::Mixed, 100, QTRXOrientation::UPRIGHT, true, 15180},
   };
   for (const auto& c : cases) {
-    simulator::Scanner scanner;
-    scanner.inject(c.fault, {.opcode = c.opcode, .page = 2, .block = 2});
+    SCOPED_TRACE(&c - cases);
+    const simulator::Scanner scanner(
+        {.model = {.rotation = c.rotation, .mixedRotationDpi = c.mixedDpi},
+         .paper = {.sheets = 1}});
     Connection connection(scanner);
-    EXPECT_THAT(connection.scanAll(), c.expected);
-    EXPECT_EQ(connection.pages.size(), 1u);
+    connection.parameters.orientation = c.orientation;
+    ASSERT_EQ(connection.scanAll(), SUCCESS);
+    EXPECT_EQ(connection.actual.hostRotation, c.turned);
+    EXPECT_EQ(scanner.pages().at(0).quarterTurns, c.turned ? 1u : 0u);
+    EXPECT_EQ(scanner.pages().at(0).window.left, c.left);
     expectAsServed(scanner, connection.pages);
+  }
+}
+
+TEST(Jobs, AFaultOnTheSecondPagePassesOrKeepsTheFirst) {
+  using simulator::State, simulator::Status;
+  using namespace simulator::fault;
+  const struct {
+    simulator::Fault fault;
+    Matcher<QTRXStatus> expected;
+    Opcode opcode = Opcode::Read;
+  } cases[] = {
+      {State::WarmingUp, SUCCESS},
+      {State::Busy, SUCCESS},
+      {State::SecurityError, SUCCESS},  // means nothing to READ, which asks again
+      {Status::Busy, SUCCESS},
+      {State::NoDocument, NO_DOCUMENT},
+      {State::Jam, DOCUMENT_JAM},
+      {State::CoverOpen, COVER_OPEN},
+      {State::Locked, LOCKED},
+      {State::InvalidArea, INVALID_AREA},
+      {State::Banknote, BANKNOTE},
+      {State::QuotaExceeded, EXCEEDED_ACCOUNT_QUOTA},
+      {Status::Cancel, CANCEL},
+      {Status::InUse, BUSY},
+      {Status::NotSupported, NOT_SUPPORTED_BY_DEVICE},
+      {Garbage{}, UNKNOWN_ERROR},
+      {Stall{100}, DEVICE_TIMEOUT, Opcode::ReadImage},
+      {Cut{100}, AnyOf(UNKNOWN_ERROR, DEVICE_IO_ERROR), Opcode::ReadImage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    test::TestClock clock;
+    simulator::Scanner scanner({.paper = {.sheets = 2}});
+    scanner.inject(c.fault, {.opcode = c.opcode, .page = 2, .block = 2});
+    scanner.whileStalled([&] { clock.advance(10s); });
+    Connection connection(scanner);
+    const QTRXStatus status = connection.scanAll();
+    EXPECT_THAT(status, c.expected);
+    EXPECT_EQ(connection.pages.size(), status == SUCCESS ? 2u : 1u);
+    expectAsServed(scanner, connection.pages);
+  }
+}
+
+TEST(Jobs, EachKindOfLoginArrivesAsItWasMeant) {
+  using enum QTRXAccountingMode;
+  using simulator::LoginKind;
+  const std::pair<QTRXAccountingMode, simulator::Login> cases[] = {
+      {ACCOUNTING, {LoginKind::Accounting, true, "alice", "secret"}},
+      {ID_ONLY, {LoginKind::IdOnly, false, "alice", ""}},
+      {UP_TOKEN, {LoginKind::Token, false, "alice", ""}},
+      {PINCODE_PASSWORD, {LoginKind::PinCode, false, "", "secret"}},
+  };
+  const StartedCrypto crypto;
+  for (const auto& [mode, login] : cases) {
+    const simulator::Scanner scanner(
+        {.security = {.account = simulator::Account{.kinds = {login.kind}}}});
+    Connection connection(scanner);
+    QTRXCapabilities capabilities;
+    ASSERT_EQ(connection.session.getCapabilities(&capabilities), SUCCESS);
+    EXPECT_EQ(capabilities.accountingModes, uint32_t(mode));
+    connection.parameters.accountingMode = mode;
+    if (login.group) connection.parameters.permissionType = QTRXPermissionType::Group;
+    EXPECT_EQ(connection.session.open(connection.parameters, &connection.actual), SUCCESS);
+    EXPECT_THAT(scanner.logins(),
+                ElementsAre(FieldsAre(login.kind, login.group, login.user, login.password)));
   }
 }
 

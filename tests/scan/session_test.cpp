@@ -1,5 +1,4 @@
-#include <thread>
-
+#include "scan/array_limit.h"
 #include "scan/session_fixture.h"
 
 namespace KelvaneFramework::QTRXSDK::Inner {
@@ -62,6 +61,20 @@ TEST(Session, AsksAPlainDeviceForNothingThatItLacks) {
   EXPECT_EQ(job.session.queryNextPage(hasNext), SUCCESS);
   EXPECT_FALSE(hasNext);
   EXPECT_EQ(job.sent(), "");
+}
+
+TEST(Session, RoundsTheBrightnessToTheLevelsOfTheDevice) {
+  const struct {
+    uint8_t brightness, level, extendedLevel;
+  } cases[] = {{0, 0, 16}, {9, 0, 16}, {10, 0, 17}, {24, 0, 17}, {25, 1, 17}, {200, 4, 26}};
+  for (const auto& c : cases) {
+    for (const bool extended : {false, true}) {
+      Job job;
+      job.parameters = {.brightness = c.brightness, .objectPosition = false};
+      ASSERT_EQ(job.open({inquiryReply(1), longReply().put8(16, extended)}), SUCCESS);
+      EXPECT_EQ(job.device.requests().back().at(22), extended ? c.extendedLevel : c.level);
+    }
+  }
 }
 
 TEST(Session, AFailedOpenReleasesTheDeviceOnceItWasReserved) {
@@ -235,6 +248,14 @@ TEST(Blocks, OfNoSizeOrCutShortAreNotHandedOut) {
   EXPECT_EQ(job.block.getDataType(), UNDEFINED);
 }
 
+TEST(Blocks, ForWhichThereIsNoMemoryAreAnError) {
+  Job job;
+  openWith(job);
+  const ArrayLimit limit(1000);
+  EXPECT_EQ(job.fetch({blockReply(kEndBlock, 1200, 20, 20)}), UNKNOWN_ERROR);
+  EXPECT_EQ(job.block.getDataType(), UNDEFINED);
+}
+
 TEST(Blocks, ThatAreEmptyArePassedOverOnlyWithinAPageThatTheSessionConverts) {
   const Bytes filler(12);
   for (const uint8_t compression : {0, 6}) {
@@ -285,19 +306,19 @@ class KeepingAlive : public Test, protected Job {
            timesLogged("Timeout Routine start");
   }
 
-  // The thread reads the clock when it pleases, so the time goes on until the command has come.
-  platform::Duration timeOfSignOfLife(int number) {
-    while (std::ranges::count(device.opcodes(), 0x22) < number) {
-      clock.advance(1s);
-      std::this_thread::sleep_for(1ms);
-    }
-    return clock.elapsed();
+  void expectSignOfLifeAfter30Seconds() {
+    clock.awaitWaitOf(30s);
+    clock.advance(29s);
+    clock.awaitWaitOf(1s);
+    EXPECT_EQ(sent(), "");
+    clock.advance(1s);
+    clock.awaitWaitOf(30s);
+    EXPECT_EQ(sent(), "22");
   }
 };
 
 TEST_F(KeepingAlive, ItsWaitOf30SecondsEndsAtOnceForTheNextPage) {
-  while (clock.latestWait.load() == 0s) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(clock.latestWait.load(), 30s);
+  clock.awaitWaitOf(30s);
   bool hasNext = false;
   script({kPositioned});
   EXPECT_EQ(session.queryNextPage(hasNext), SUCCESS);
@@ -306,8 +327,8 @@ TEST_F(KeepingAlive, ItsWaitOf30SecondsEndsAtOnceForTheNextPage) {
 }
 
 TEST_F(KeepingAlive, SendsEvery30SecondsUntilTheClose) {
-  EXPECT_GE(timeOfSignOfLife(1), 30s);
-  EXPECT_GE(timeOfSignOfLife(3), 90s);
+  expectSignOfLifeAfter30Seconds();
+  expectSignOfLifeAfter30Seconds();
   EXPECT_EQ(session.close(), SUCCESS);
   EXPECT_TRUE(threadHasEnded());
 }
@@ -318,7 +339,7 @@ TEST_F(KeepingAlive, PausesForAnInquiry) {
   ASSERT_EQ(session.getCapabilities(&capabilities), SUCCESS);
   EXPECT_EQ(timesLogged("QTRXSessionImpl::timeoutProtocolThreadProc: end"), 1);
   EXPECT_EQ(sent(), "12");
-  EXPECT_GE(timeOfSignOfLife(1), 30s);
+  expectSignOfLifeAfter30Seconds();
 }
 
 }  // namespace

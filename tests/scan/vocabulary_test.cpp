@@ -29,8 +29,9 @@ TEST(Resolutions, EachFlagIsNamedAfterItsDotsAndFoundByThem) {
   }
   EXPECT_EQ(resolutionOf({600, 1200}), QTRXResolution(0x100));
   EXPECT_EQ(resolutionOf({123, 123}), QTRXResolution::UNDEFINED);
-  for (const uint32_t other : {0u, 3u, 1u << 18})
+  for (const uint32_t other : {0u, 3u, 1u << 18}) {
     EXPECT_FALSE(dotsPerInchOf(QTRXResolution(other)));
+  }
 }
 
 TEST(Names, EndWhereTheirEnumerationsEnd) {
