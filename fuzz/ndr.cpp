@@ -29,8 +29,9 @@ void sendAndReadAgain(const ndr::ndr_type_desc& type, uint32_t selector, uint8_t
                       test::Bytes& value) {
   Pass out = Pass::sending(Direction::Response);
   // Longer strings are received than sent.
-  if (!out.walk(type, value.data(), selector))
+  if (!out.walk(type, value.data(), selector)) {
     return require(out.stream().fail_code == ndr::Failure::BadString);
+  }
 
   test::Bytes again = test::emptyValue(type, count);
   Pass in = Pass::receiving(out.bytes());

@@ -32,11 +32,9 @@ ndr_walk_ref* enqueue(const ndr_walk_ref& origin) {
   return outer;
 }
 
-bool isMarshalling(const ndr_walk_ref& ref) { return ref.owner_stream->mode == Mode::Marshall; }
-
 // What the local pointer of `ref` leads to: nothing yet, unless we are the sender.
 void* takeTarget(const ndr_walk_ref& ref) {
-  if (ref.owner_stream->mode == Mode::Unmarshall) storePointer(ref.local_addr, nullptr);
+  if (isReceiving(ref)) storePointer(ref.local_addr, nullptr);
   return loadPointer(ref.local_addr);
 }
 
@@ -53,8 +51,9 @@ bool walkPointer(const ndr_walk_ref& ref) {
   ndr_wire_stream& stream = *ref.owner_stream;
   void* target = takeTarget(ref);
   uint32_t id = 0;
-  if (target)
+  if (target) {
     id = std::exchange(stream.next_referent_id, stream.next_referent_id + kReferentIdStep);
+  }
 
   ndr_walk_ref word = ref;
   word.wire_type = &_uint32_t;
@@ -65,8 +64,9 @@ bool walkPointer(const ndr_walk_ref& ref) {
 bool walkReference(const ndr_walk_ref& ref) {
   void* target = takeTarget(ref);
   const bool isEmptyArray = (ref.attrs & kSizeIs) && ref.elem_count == 0;
-  if (isMarshalling(ref) && !target && !isEmptyArray)
+  if (isSending(ref) && !target && !isEmptyArray) {
     return fail(ref, Failure::BadInnerAttributes, Site::Inner);
+  }
   return queueReferent(ref, target);
 }
 
@@ -101,8 +101,9 @@ std::optional<uint64_t> topLevelSize(const ndr_walk_ref& parameter) {
   switch (parameter.attrs) {
     case kPlain:
     case kSwitchIs:
-      if (type.kind == Kind::String || isVarying(type))
+      if (type.kind == Kind::String || isVarying(type)) {
         return refuse(Failure::UnsizedAtTop, Site::TopValue);
+      }
       return type.wire_size;
     case kSizeIs:
       return refuse(Failure::UnsizedAtTop, Site::TopCount);
@@ -175,8 +176,9 @@ bool walkElement(const ndr_walk_ref& array, const ndr_type_desc& type, uint32_t 
 
 bool walkElements(const ndr_walk_ref& array, const ndr_type_desc& type, uint32_t count) {
   for (uint32_t index = 0; index < count; ++index) {
-    if (!walkElement(array, type, index, localBytes(array) + size_t{index} * type.local_size))
+    if (!walkElement(array, type, index, localBytes(array) + size_t{index} * type.local_size)) {
       return false;
+    }
   }
   return true;
 }

@@ -6,7 +6,7 @@
 //   if (!srvsvc_interface.walk(call)) return stream->fail_code;
 //
 // Every walk returns false after it has left its failure on the stream. Nothing is undone then: the
-// PDU and the local data stay partly filled.
+// PDU and the local data stay partly filled, and the stream needs a reset before its next walk.
 #pragma once
 
 #include <cstdint>

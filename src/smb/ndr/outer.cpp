@@ -27,11 +27,8 @@ constexpr Form kConstructForm{"CONFORMANT-CONSTRUCT", kWordSize, Site::Construct
                               Site::ConstructMode};
 constexpr Form kStringForm{"OUTER-STRING", 3 * kWordSize, Site::StringMemory, Site::StringMode};
 
-bool isReceiving(const ndr_walk_ref& ref) { return ref.owner_stream->mode == Mode::Unmarshall; }
-
 bool checkMode(const ndr_walk_ref& ref, Site site) {
-  return isReceiving(ref) || ref.owner_stream->mode == Mode::Marshall ||
-         fail(ref, Failure::BadMode, site);
+  return isReceiving(ref) || isSending(ref) || fail(ref, Failure::BadMode, site);
 }
 
 bool open(ndr_walk_ref& outer, const Form& form, uint64_t bodySize) {
@@ -65,8 +62,9 @@ bool walkArrayBody(const ndr_walk_ref& outer, const Form& form, uint32_t count) 
 bool walkFixedValue(ndr_walk_ref& outer) {
   const ndr_type_desc& type = *outer.wire_type;
   if (!open(outer, kValueForm, type.wire_size) ||
-      !provideMemory(outer, kValueForm, type.local_size))
+      !provideMemory(outer, kValueForm, type.local_size)) {
     return false;
+  }
   ndr_walk_ref body = bodyOf(outer, kValueForm);
   return ndr_walk_inner(body);
 }
@@ -114,8 +112,9 @@ bool walkConstructCount(ndr_walk_ref& outer) {
 }
 
 bool walkConstruct(ndr_walk_ref& outer) {
-  if (!open(outer, kConstructForm, outer.wire_type->wire_size) || !walkConstructCount(outer))
+  if (!open(outer, kConstructForm, outer.wire_type->wire_size) || !walkConstructCount(outer)) {
     return false;
+  }
   outer.is_construct = true;
   outer.attrs = kPlain;
   ndr_walk_ref body = bodyOf(outer, kConstructForm);
@@ -139,8 +138,9 @@ bool readStringHeader(ndr_walk_ref& outer) {
   uint32_t offset = 0;
   if (!readWord(outer, kCountWord, outer.elem_count) ||
       !readWord(outer, kStringOffsetWord, offset) ||
-      !readWord(outer, kActualCountWord, outer.actual_count))
+      !readWord(outer, kActualCountWord, outer.actual_count)) {
     return false;
+  }
   if (offset != 0) return fail(outer, Failure::StringOffset, Site::StringHeader);
   return outer.actual_count <= outer.elem_count ||
          fail(outer, Failure::BadString, Site::StringHeader);
@@ -153,8 +153,9 @@ bool walkString(ndr_walk_ref& outer) {
   const ndr_type_desc& type = *outer.wire_type;
   const uint64_t count = outer.actual_count;
   if (!reserve(outer, kStringForm.headerSize + count * type.wire_element_size) ||
-      !provideMemory(outer, kStringForm, sizeToReceive(type, outer.actual_count)))
+      !provideMemory(outer, kStringForm, sizeToReceive(type, outer.actual_count))) {
     return false;
+  }
   if (count == 0) return true;
 
   ndr_walk_ref body = bodyOf(outer, kStringForm);
@@ -191,12 +192,15 @@ bool ndr_walk_outer(ndr_walk_ref& outer) {
 
 bool giveConformance(const ndr_walk_ref& array) {
   ndr_walk_ref* outer = array.owner_stream->queue_current;
-  if (!outer || !outer->is_construct)
+  if (!outer || !outer->is_construct) {
     return fail(array, Failure::ConformanceOutsideConstruct, Site::ConformanceOwner);
-  if (outer->attrs & kSizeIs)
+  }
+  if (outer->attrs & kSizeIs) {
     return fail(array, Failure::ConformanceTwice, Site::ConformanceRepeat);
-  if (!reserveConstruct(*outer, array.elem_count) || !checkMode(array, Site::ConformanceMode))
+  }
+  if (!reserveConstruct(*outer, array.elem_count) || !checkMode(array, Site::ConformanceMode)) {
     return false;
+  }
 
   if (!isReceiving(array)) {
     if (!writeWord(*outer, kCountWord, array.elem_count)) return false;

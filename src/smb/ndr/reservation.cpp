@@ -24,8 +24,9 @@ bool mayAccess(const ndr_walk_ref& outer, uint32_t offset, const WordAccess& acc
   const ndr_wire_stream& stream = *outer.owner_stream;
   const ndr_walk_ref* current = stream.queue_current;
   const uint64_t start = uint64_t{outer.wire_pos} + offset;
-  if (!current || start < current->wire_pos || start + kWordSize > current->wire_end)
+  if (!current || start < current->wire_pos || start + kWordSize > current->wire_end) {
     return fail(outer, Failure::WordOutsideOuter, access.placeSite);
+  }
   if (stream.mode == access.opposite) return fail(outer, Failure::WrongWay, access.waySite);
   return stream.mode == access.mode || fail(outer, Failure::BadMode, access.modeSite);
 }
@@ -63,9 +64,9 @@ bool placeAtCursor(ndr_walk_ref& outer) {
   if (padding == 0) return true;
 
   if (!reserve(outer, padding)) return false;
-  if (stream.mode == Mode::Marshall) {
+  if (isSending(outer)) {
     if (!zero(outer, stream.cursor, padding)) return false;
-  } else if (stream.mode != Mode::Unmarshall) {
+  } else if (!isReceiving(outer)) {
     return fail(outer, Failure::BadMode, Site::AlignmentMode);
   }
   stream.cursor += padding;
@@ -81,8 +82,7 @@ bool reserve(ndr_walk_ref& outer, uint64_t size) {
   outer.wire_end = uint32_t(end);
   if (outer.wire_end <= stream.used) return true;
   // Bytes that no member writes must not carry old heap contents, or the last PDU, to the peer.
-  if (stream.mode == Mode::Marshall && !zero(outer, stream.used, outer.wire_end - stream.used))
-    return false;
+  if (isSending(outer) && !zero(outer, stream.used, outer.wire_end - stream.used)) return false;
   stream.used = outer.wire_end;
   return true;
 }

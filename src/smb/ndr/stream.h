@@ -89,6 +89,11 @@ using StreamPtr = std::unique_ptr<ndr_wire_stream, StreamDeleter>;
 StreamPtr ndr_stream_create(ndr_arena& arena, Mode mode, Direction direction,
                             std::span<const uint8_t> received = {});
 
+inline bool isSending(const ndr_walk_ref& ref) { return ref.owner_stream->mode == Mode::Marshall; }
+inline bool isReceiving(const ndr_walk_ref& ref) {
+  return ref.owner_stream->mode == Mode::Unmarshall;
+}
+
 // Both store a failure on the stream, report it and return false.
 bool fail(ndr_wire_stream& stream, Failure code, Site site, const ndr_walk_ref* ref = nullptr);
 inline bool fail(const ndr_walk_ref& ref, Failure code, Site site) {

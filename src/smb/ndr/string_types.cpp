@@ -37,9 +37,7 @@ bool receiveWide(const ndr_walk_ref& ref) {
   return true;
 }
 
-bool walkWide(ndr_walk_ref& ref) {
-  return ref.owner_stream->mode == Mode::Unmarshall ? receiveWide(ref) : sendWide(ref);
-}
+bool walkWide(ndr_walk_ref& ref) { return isReceiving(ref) ? receiveWide(ref) : sendWide(ref); }
 
 // Received elements go into zeroed memory that has room for one more.
 bool walkVerbatim(ndr_walk_ref& ref) {

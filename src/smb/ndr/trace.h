@@ -12,7 +12,8 @@
 namespace ndr {
 
 // Hands a line to the stream's sink, if it has one. The message is cut at 127 characters.
-void trace(const ndr_wire_stream& stream, const ndr_walk_ref* ref, const char* format, ...);
+[[gnu::format(printf, 3, 4)]] void trace(const ndr_wire_stream& stream, const ndr_walk_ref* ref,
+                                         const char* format, ...);
 
 std::string hexDump(std::span<const uint8_t> bytes);
 

@@ -37,8 +37,9 @@ int wchar_to_utf8(char* place, char16_t unit) {
   while (unit >> following * kContinuationBits > kLeads[following].payload) ++following;
 
   unsigned rest = unit;
-  for (int i = following; i > 0; --i, rest >>= kContinuationBits)
+  for (int i = following; i > 0; --i, rest >>= kContinuationBits) {
     place[i] = char(kContinuation.mark | (rest & kContinuation.payload));
+  }
   place[0] = char(kLeads[following].mark | rest);
   return following + 1;
 }
