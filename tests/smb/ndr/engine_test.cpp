@@ -272,5 +272,39 @@ TEST(Engine, StreamWithoutAModeOrAHeapFails) {
   EXPECT_EQ(failureWith(4, [](ndr_wire_stream& stream) { stream.arena = nullptr; }), "-1 at 416");
 }
 
+TEST(Engine, EachAllocationThatFailsEndsTheWalkAtItsOwnSite) {
+  static int granted;
+  ndr_wire_stream_ops scarce = kStreamOps;
+  scarce.alloc = [](ndr_wire_stream& stream, uint64_t size, const ndr_walk_ref* ref) {
+    return granted-- > 0 ? kStreamOps.alloc(stream, size, ref) : nullptr;
+  };
+  const test::Bytes oneShare = fromHex(
+      "00000000 00000200  01000000 04000200  01000000 08000200  01000000 00000000 01000000 6100");
+
+  // The value is queued; then its list, the list's array and the name are each queued and
+  // allocated.
+  const int sites[] = {416, 416, 709, 416, 902, 416, 1274};
+  for (int allowed = 0; const int site : sites) {
+    granted = allowed++;
+    net_NetShareEnum_result result{};
+    Pass in = Pass::receiving(oneShare);
+    in.stream().methods = &scarce;
+    EXPECT_FALSE(in.walk(result));
+    EXPECT_EQ(in.failure(), "-1 at " + std::to_string(site));
+  }
+}
+
+TEST(Engine, BytesThatCannotBeZeroedAreNotSent) {
+  ndr_wire_stream_ops failing = kStreamOps;
+  failing.pad = [](ndr_wire_stream&, uint32_t, uint32_t, const ndr_walk_ref*) { return false; };
+  security_ace_object value{};
+  Pass out = Pass::sending();
+  out.stream().methods = &failing;
+
+  EXPECT_FALSE(out.walk(value));
+  EXPECT_EQ(out.failure(), "-5 at 1449");
+  EXPECT_THAT(out, HasSent(""));
+}
+
 }  // namespace
 }  // namespace ndr

@@ -30,8 +30,9 @@ struct Collector {
   }
 
   void add(const ndr_type_desc& type, const uint8_t* local, uint32_t selector) {
-    if (type.kind == Kind::Basic)
+    if (type.kind == Kind::Basic) {
       values.push_back(std::to_string(numberAt(local, type.local_size)));
+    }
     if (type.kind == Kind::String) values.emplace_back(reinterpret_cast<const char*>(local));
     for (const Row& row : type.rows) {
       if (type.kind == Kind::Structure) {

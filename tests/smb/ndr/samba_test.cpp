@@ -115,8 +115,9 @@ TEST_F(SambaServerService, ListsItsShares) {
 
   const net_SHARE_INFO_1_result& found = *list.result.bufptr.bufptr1;
   std::map<std::string, std::string> remarks;
-  for (const net_SHARE_INFO_1& share : std::span(found.entries, found.entriesread))
+  for (const net_SHARE_INFO_1& share : std::span(found.entries, found.entriesread)) {
     remarks[share.shi1_netname] = share.shi1_remark;
+  }
   EXPECT_THAT(remarks, testing::ElementsAre(Pair("IPC$", testing::StartsWith("IPC Service")),
                                             Pair("scans", "Scanned pages")));
   EXPECT_EQ(list.totalentries, 2u);

@@ -30,8 +30,9 @@ TEST(Stream, GrowsInPagesBelow64MiBAndKeepsItsContents) {
   stream.buffer[4095] = 0x5A;
   EXPECT_EQ(capacityFor(4096), 4096u);
   EXPECT_EQ(capacityFor(8192), 12288u);
-  for (const uint64_t wanted : {0x3FFF000ull, 0xFFFFF000ull, 0x100000001ull})
+  for (const uint64_t wanted : {0x3FFF000ull, 0xFFFFF000ull, 0x100000001ull}) {
     EXPECT_EQ(capacityFor(wanted), 0u);
+  }
   EXPECT_EQ(stream.capacity, 12288u);
   EXPECT_EQ(capacityFor(0x3FFEFFF), 0x3FFF000u);
   EXPECT_EQ(stream.buffer[4095], 0x5A);
@@ -53,8 +54,9 @@ TEST(Stream, SwapsOnlyWhatItReads) {
 
 TEST(Arena, RefusesNothingAndTooMuch) {
   const ArenaPtr arena = ndr_arena_create();
-  for (const uint64_t size : {0ull, 0xFFFFFFFCull, 0x100000001ull, ~0ull})
+  for (const uint64_t size : {0ull, 0xFFFFFFFCull, 0x100000001ull, ~0ull}) {
     EXPECT_EQ(ndr_arena_alloc(*arena, size), nullptr);
+  }
   EXPECT_EQ(arena->total, 0u);
 }
 
