@@ -48,6 +48,15 @@ TEST(BindAck, AddressTakesOnlyItsLength) {
   }
 }
 
+TEST(BindAck, AddressOfNoBytesIsAnEmptyText) {
+  rpcconn_bind_ack_hdr header{.sec_addr = {2, "x"}};
+  Pass in = Pass::receiving(fromHex(kAckStart + "0000 0000" + kResults));
+
+  ASSERT_TRUE(in.walk(header));
+  EXPECT_EQ(header.sec_addr.port_spec[0], 0);
+  EXPECT_EQ(header.p_result_list.p_results[0].result, 2);
+}
+
 TEST(BindAck, AddressThatDoesNotFitIsRefused) {
   rpcconn_bind_ack_hdr header{};
   for (const std::string& address :

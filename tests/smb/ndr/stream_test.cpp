@@ -12,6 +12,7 @@ using test::Bytes;
 using test::fromHex;
 using test::Pass;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::IsSupersetOf;
 using Lines = std::vector<std::string>;
 
@@ -115,6 +116,18 @@ TEST(Trace, ErrorDumpStaysWithinTheData) {
                 ElementsAre(start + "ERROR=-8 REF=778 OFFSET=0 SIZE=0/" + std::to_string(each.size),
                             start + "      " + each.dump));
   }
+}
+
+TEST(Trace, ErrorDumpOfASenderRunsFromItsCursorToTheEndOfWhatItWrote) {
+  net_NetFileClose call{.file_id = 7};
+  Lines lines;
+  Pass out = Pass::sending();
+  ASSERT_TRUE(out.walk(call));
+  traceInto(lines, out);
+  out.stream().cursor = 4;
+  fail(out.stream(), Failure::NoArm, Site::PacketType);
+
+  EXPECT_THAT(lines, ElementsAre(EndsWith("OFFSET=4 SIZE=8/4096"), EndsWith("   07 00 00 00")));
 }
 
 }  // namespace

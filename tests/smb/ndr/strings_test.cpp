@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "smb/ndr/basic_types.h"
 #include "smb/ndr/string_types.h"
 #include "smb/ndr/utf8.h"
 #include "smb/ndr/wire_matchers.h"
@@ -40,6 +41,17 @@ TEST(WideString, IsSentAsUcs2WithOrWithoutItsTerminator) {
   EXPECT_THAT(sent(text, s_wchar, kOmitTerminator),
               HasSent("04000000 00000000 03000000 6100 e900 ac20"));
   EXPECT_THAT(sent("", s_wchar, kOmitTerminator), HasSent("01000000 00000000 00000000"));
+}
+
+TEST(WideString, AlignsToFourEvenWhenItAsksForItsOwnAlignment) {
+  uint8_t byte = 1;
+  const char* text = "";
+  Pass out = Pass::sending();
+  ndr_walk_ref string = out.refer(s_wchar, &text, kReference);
+  string.natural_align = true;
+
+  ASSERT_TRUE(out.walk(_uint8_t, &byte) && ndr_walk_top(string));
+  EXPECT_THAT(out, HasSent("01 000000  01000000 00000000 01000000 0000"));
 }
 
 TEST(WideString, IsSentUpTo255CharactersOfUtf8) {
