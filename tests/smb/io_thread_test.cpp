@@ -1,5 +1,8 @@
 // Matching replies, time-outs, cancelling, and connections that break.
+#include "smb/client/connections.h"
+#include "smb/client/request_queue.h"
 #include "smb/scripted_server.h"
+#include "smb/smbport.h"
 
 namespace {
 
@@ -11,11 +14,6 @@ using smb::Error;
 
 class IoThreadTest : public ScriptedServer {
  protected:
-  // Or the client would try to come back, and pause for a second that never passes.
-  void TearDown() override {
-    if (client) smb::markShareInUse(client->minor(), false);
-  }
-
   // Moves the time on while the I/O thread sleeps, and returns when it sleeps again.
   void pass(platform::Duration time) {
     clock.awaitWaitOf(kIdleSleep);
@@ -88,6 +86,33 @@ TEST_F(IoThreadTest, ARequestWaitsForAFreeSlot) {
   serve(kQueryDisk);
   answer(first, {});
   for (auto& result : results) EXPECT_EQ(result.get().error, Error::None);
+}
+
+// No device command makes such a request.
+TEST_F(IoThreadTest, AsynchronousRequestsCallBackAndLeaveSlotsToTheOthers) {
+  connect({.slots = 4});
+  const smb::Locked lock(smb::globalLock());
+  const smb::Context context{};
+  const Bytes address = netbiosAddress(listener.address(), "SERVER");
+  smb::NegotiateRecord record{.serverAddressLength = uint32_t(address.size()),
+                              .serverAddress = uintptr_t(address.data())};
+  smb::ConnectOptions options;
+  smb::Circuit* circuit = nullptr;
+  ASSERT_EQ(smb_sm_connect(record, context, circuit, options), Error::None);
+  smb_co_rele(*circuit, context);
+
+  int calls = 0;
+  smb::smb_rq requests[3];
+  for (smb::smb_rq& rq : requests) {
+    smb_rq_setup(rq, *circuit, smb::Command(kQueryDisk), context);
+    rq.callback = [&] { ++calls, smb::smbp_wakeup(&calls); };
+    EXPECT_EQ(smb_iod_rq_enqueue(rq), &rq == &requests[2] ? Error::WouldBlock : Error::None);
+  }
+  auto served = start([&] { serve(kQueryDisk, {.status = 0xC0000022}); });
+  while (calls == 0) smb::smbp_msleep(&calls);
+  EXPECT_EQ(smb_rq_readreply(requests[0]), Error::AccessDenied);
+  smb_iod_cancel_all(circuit->io);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(IoThreadTest, AServerWithoutSlotsKillsTheCircuit) {
@@ -225,6 +250,16 @@ TEST_F(IoThreadTest, AReconnectBacksOffUntilItsDeadline) {
   server.close();
   for (int pauses = 0; pauses < 1 + 2 + 3; ++pauses) clock.expire(1s);
   EXPECT_EQ(result.get().error, Error::NotConnected);
+}
+
+TEST_F(IoThreadTest, AClosingMinorEndsTheReconnectAtOnce) {
+  connectInUse(60);
+  listener.close();
+  server.close();
+  clock.awaitWaitOf(1s);
+  EXPECT_EQ(smb::smb_device_close(client->minor()), Error::None);
+  smb::smbport_cleanup();
+  EXPECT_EQ(clock.elapsed(), 0s);
 }
 
 TEST_F(IoThreadTest, AReconnectRetriesABusyLogonButNotAChangedServer) {

@@ -14,7 +14,9 @@ void smb_co_gone(ConnectionObject& object, const Context& context) {
   if (parent) std::erase(parent->children, &object);
   object.freeHook(object);
   // Only now, so that the client is not stopped while a free hook sleeps.
-  if (parent) smb_co_rele(*parent, context);
+  if (!parent) return;
+  smbp_wakeup(&parent->children);
+  smb_co_rele(*parent, context);
 }
 
 }  // namespace

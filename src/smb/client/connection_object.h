@@ -20,7 +20,7 @@ struct ConnectionObject {
   int useCount = 0;
   int lockDepth = 0;
   ConnectionObject* parent = nullptr;
-  std::vector<ConnectionObject*> children;  // the newest first
+  std::vector<ConnectionObject*> children;  // the newest first; woken when one has been freed
 
   // Both may sleep.
   Error (*goneHook)(ConnectionObject&, const Context&) = nullptr;

@@ -151,6 +151,10 @@ Error smb_sm_done() {
   return Error::None;
 }
 
+void awaitEndOfCircuit() {
+  if (circuitList->useCount > 1) smbp_msleep(&circuitList->children);
+}
+
 Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& circuit,
                      ConnectOptions& options) {
   const ByteView serverBytes = callerMemory(record.serverAddress, record.serverAddressLength);

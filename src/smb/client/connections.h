@@ -12,6 +12,9 @@ void smb_sm_start();
 // Busy while any circuit exists.
 Error smb_sm_done();
 
+// Sleeps until a circuit has ended, unless there is none.
+void awaitEndOfCircuit();
+
 // Hands the caller one use of a circuit. That is one with a session to the same address, of the
 // same owner and user, if there is one, which the record's options then say; and else a new one,
 // with which it negotiates.

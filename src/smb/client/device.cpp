@@ -16,7 +16,6 @@ constexpr int kMajor = 100;
 constexpr DeviceNumber kMinorMask = 0xFFFFFF;
 constexpr size_t kMinorCount = 1024;
 constexpr DeviceNumber kCloneMinor = 0;
-constexpr auto kUnloadPause = std::chrono::milliseconds(250);
 
 constexpr cdevsw kOperations = {smb_device_open, smb_device_close, smb_device_control};
 
@@ -126,7 +125,7 @@ Error smb_device_load(ModuleEvent event) {
   // The closes that it waits for need the device mutex.
   while (!tryToUnload()) {
     const Locked lock(globalLock());
-    smbp_usleep(kUnloadPause);
+    awaitEndOfCircuit();
   }
   return Error::None;
 }

@@ -28,10 +28,12 @@ bool isBusy(const ConnectionObject* share) {
   return !share->gone && static_cast<const Share*>(share)->inUse;
 }
 
-// Requests that are queued meanwhile wake the thread, and must not hurry it.
+// Requests that are queued meanwhile wake the thread. Only the last busy share's going cuts it
+// short.
 void pause(IoThread& io) {
   const Instant end = smbp_uptime() + kPause;
-  while (smbp_uptime() < end) smbp_msleep(&io, end - smbp_uptime());
+  while (smbp_uptime() < end && smb_circuit_busy_shares(io.circuit) > 0)
+    smbp_msleep(&io, end - smbp_uptime());
 }
 
 Outcome connect(IoThread& io, int& pauses) {

@@ -46,7 +46,8 @@ struct smb_rq {
   uint16_t mid = 0;
   bool takesSeveralReplies = false;
 
-  // Makes the request asynchronous: it is called in place of a wake-up when the request completes.
+  // Makes the request asynchronous: it is called in place of a wake-up when the request completes,
+  // and must neither sleep nor take the request off the queue.
   std::function<void()> callback;
 
   mb_chain message;

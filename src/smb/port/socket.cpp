@@ -29,6 +29,9 @@ struct SocketRecord {
 
 namespace {
 
+// So that a failure that lasts does not keep a processor busy.
+constexpr auto kPauseAfterFailure = std::chrono::milliseconds(100);
+
 struct Watcher {
   // A byte sent from one to the other ends the watcher's wait.
   platform::Socket wakeSender;
@@ -134,10 +137,14 @@ void watchOneRound() {
     watches.push_back({&socket->native, socket->wantsData, socket->connecting});
   }
   watches.push_back({.socket = &watcher->wakeReceiver, .wantRead = true});
+  NetResult result;
   {
     const Unlocked others(globalLock());
-    if (!platform::Socket::wait(watches, {}).ok())
-      debugPrint("smbp_socket_upcall_thread: select error");
+    result = platform::Socket::wait(watches, {});
+  }
+  if (!result.ok()) {
+    debugPrint("smbp_socket_upcall_thread: select error");
+    return smbp_usleep(kPauseAfterFailure);
   }
   if (watches.back().readable) readWakeByte();
   for (size_t i = 0; i < watched.size(); ++i) {
@@ -149,13 +156,12 @@ void watchOneRound() {
 }
 
 void smbp_socket_upcall_thread() {
-  constexpr auto kPauseWithoutMemory = std::chrono::milliseconds(100);
   while (!watcher->exit) {
     try {
       watchOneRound();
     } catch (const std::bad_alloc&) {
       debugPrint("smbp_socket_upcall_thread: unable to allocate memory for socket upcall");
-      smbp_usleep(kPauseWithoutMemory);
+      smbp_usleep(kPauseAfterFailure);
     }
     smbp_wakeup(watcher);
   }
