@@ -62,8 +62,8 @@ class NetbiosTest : private NetworkNamespace, public ScriptedServer {
   }
 
   Bytes retarget() const {
-    const uint16_t port = listener.address().port;
-    return framed({127, 0, 0, 1, uint8_t(port >> 8), uint8_t(port)}, 0x84);
+    const auto [host, port] = listener.address();
+    return framed({host[0], host[1], host[2], host[3], uint8_t(port >> 8), uint8_t(port)}, 0x84);
   }
 
   // Port 445 with a full queue, where further connects hang.

@@ -166,8 +166,8 @@ class SocketTest : public KernelTest {
  protected:
   Error connect() {
     smbp_sock_socket([this] { ++upcalls, smbp_wakeup(&upcalls); }, socket);
-    const Error error =
-        smbp_sock_connect(*socket, {.port = listener.address().port, .host = {127, 0, 0, 1}});
+    const Error error = smbp_sock_connect(
+        *socket, {.port = listener.address().port, .host = listener.address().host});
     return error == Error::InProgress ? smbp_sock_connectwait(*socket, 1h) : error;
   }
 

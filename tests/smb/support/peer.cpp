@@ -1,6 +1,7 @@
 #include "smb/support/peer.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "smb/support/wire.h"
@@ -19,6 +20,12 @@ platform::Socket tcpSocket() {
   platform::Socket socket;
   require(socket.open(platform::Family::IPv4, platform::Transport::Tcp));
   return socket;
+}
+
+SmbAddress randomAddress() {
+  std::random_device random;
+  const auto part = [&] { return uint8_t(1 + random() % 254); };
+  return {.host = {127, part(), part(), part()}, .port = 0};
 }
 
 }  // namespace
@@ -57,6 +64,8 @@ void Connection::send(std::span<const uint8_t> bytes) {
   for (size_t count = 0; !bytes.empty() && socket_.send(bytes, count).ok();)
     bytes = bytes.subspan(count);
 }
+
+Listener::Listener() : Listener(randomAddress()) {}
 
 Listener::Listener(const SmbAddress& address) : socket_(tcpSocket()), address_(address) {
   platform::Endpoint local = endpointOf(address);

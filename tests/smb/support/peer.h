@@ -38,8 +38,9 @@ class Connection {
 // Needs the client running, for the system's sockets.
 class Listener {
  public:
-  // Port 0 is any that is free.
-  explicit Listener(const SmbAddress& address = {.port = 0});
+  // On a loopback address of its own, so that no other test takes its place once it has closed.
+  Listener();
+  explicit Listener(const SmbAddress& address);
 
   const SmbAddress& address() const { return address_; }
   const platform::Socket& socket() const { return socket_; }
