@@ -1,0 +1,20 @@
+#include "mdns/log.h"
+
+#include <array>
+#include <cstdio>
+
+namespace mdns {
+
+void mDNSPlatformLogLine(const char*, const char* text, LogLevel) {
+  if (!logSettings.debug) return;
+  std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
+}
+
+void mDNSLogMessage(LogLevel level, std::string_view format, FormatArguments arguments) {
+  std::array<char, 512> line;
+  mDNS_FormatArgs(line, format, arguments);
+  logSettings.writer("mDNSKF", line.data(), level);
+}
+
+}  // namespace mdns
