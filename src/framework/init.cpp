@@ -1,5 +1,6 @@
 #include "framework/init.h"
 
+#include <array>
 #include <exception>
 
 #include "crypto/interface.h"
@@ -8,6 +9,8 @@
 #include "framework/log/logger.h"
 #include "framework/net/socket.h"
 #include "framework/snmp_service.h"
+#include "mdns/responder.h"
+#include "primitives/immortal.h"
 #include "smb/smbport.h"
 
 namespace KelvaneFramework {
@@ -28,6 +31,33 @@ void stopCrypto() {
   static_cast<void>(crypto::C_Finalize());
 }
 
+// Guarded by the responder's global lock.
+struct Responder {
+  static constexpr size_t kCacheEntries = 500;
+
+  mdns::mDNS state;
+  mdns::PlatformSupport platform;
+  std::array<mdns::CacheEntity, kCacheEntries> cache;
+};
+
+Responder& responder() {
+  static primitives::Immortal<Responder> instance;
+  return *instance;
+}
+
+bool startResponder() {
+  const SLock lock(globalLock<GlobalLock::Responder>());
+  auto& [state, platform, cache] = responder();
+  return mdns::mDNS_Init(state, platform, cache, /*advertiseAddresses=*/false, nullptr, nullptr) ==
+         mdns::StatusOk;
+}
+
+void stopResponder() {
+  const SLock lock(globalLock<GlobalLock::Responder>());
+  mdns::mDNS_StartExit(responder().state);
+  mdns::mDNS_FinalExit(responder().state);
+}
+
 constexpr SInit::Services kRealServices = {{
     {"CrAL system", startCrypto, stopCrypto},
     {"XML system", startNothing, stopNothing},
@@ -37,7 +67,7 @@ constexpr SInit::Services kRealServices = {{
     {"http", HttpSDK::startHttp, HttpSDK::stopHttp},
     {"ftp", HttpSDK::acquireHttpLibrary, HttpSDK::releaseHttpLibrary},
     {"smb", [] { return !failed(smb::smbport_init()); }, smb::smbport_cleanup},
-    {"mDNS", startNothing, stopNothing},
+    {"mDNS", startResponder, stopResponder},
 }};
 
 // The reverse of the start, but for http and ftp, which share their library.
