@@ -15,7 +15,7 @@ class NetworkNamespace {
   NetworkNamespace& operator=(const NetworkNamespace&) = delete;
   ~NetworkNamespace();
 
-  // Runs `ip` with these arguments, as in "link add a type veth peer name b".
+  // Runs `ip` with these arguments, as in "link add one type veth peer name two".
   void ip(const std::string& arguments) const;
 
  private:

@@ -1,0 +1,256 @@
+// The responder on real sockets, in a network of its own, with other programs as its peers.
+#include <sstream>
+
+#include "framework/init.h"
+#include "mdns/checked_rig.h"
+#include "mdns/core/message_io.h"
+#include "mdns/core/proxy_service.h"
+#include "mdns/core/questions.h"
+#include "mdns/core/receive.h"
+#include "mdns/wire/message_writer.h"
+#include "support/child_process.h"
+#include "support/network_namespace.h"
+#include "support/temp_folder.h"
+
+namespace mdns {
+namespace {
+
+using KelvaneFramework::SInit;
+using ::testing::HasSubstr;
+
+constexpr IPv4Address kLoopback = {127, 0, 0, 1};
+constexpr const char* kSecret = "0123456789abcdef";
+
+test::Outcome runPeer(const char* task, const std::string& input = "") {
+  return test::run({"/usr/bin/python3", PEER, task}, input);
+}
+
+size_t countLines(const std::string& text, std::string_view with) {
+  std::istringstream lines(text);
+  size_t count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.find(with) != line.npos;
+  return count;
+}
+
+// With TCP, and with the group socket as the sleep proxy's.
+struct FullPlatform : PlatformSupport {
+  UDPSocket* mDNSPlatformOpenUDP(uint16_t) override { return &proxySocket; }
+  TCPSocket* mDNSPlatformOpenTCP(bool, uint16_t&) override {
+    return stream.open(platform::Family::IPv4, platform::Transport::Tcp).ok() ? &handle : nullptr;
+  }
+  Status mDNSPlatformConnectTCP(TCPSocket&, const IpAddress& address, uint16_t port, NameView,
+                                InterfaceId, TCPCallback, tcpInfo&) override {
+    return stream.connect({.address = address.bytes, .port = port}).ok() ? StatusConnected
+                                                                         : StatusUnknown;
+  }
+  int mDNSPlatformTCPRead(TCPSocket&, std::span<uint8_t> room, bool& closed) override {
+    size_t count = 0;
+    if (!stream.receive(room, count).ok()) return -1;
+    closed = count == 0;
+    return int(count);
+  }
+  int mDNSPlatformTCPWrite(TCPSocket&, Bytes bytes) override {
+    size_t count = 0;
+    return stream.send(bytes, count).ok() ? int(count) : -1;
+  }
+  void mDNSPlatformCloseTCP(TCPSocket&) override { stream.close(); }
+
+  UDPSocket proxySocket{kMulticastDnsPort};
+  TCPSocket handle;
+  platform::Socket stream;
+};
+
+struct Peers : ::testing::Test {
+  Peers() { EXPECT_EQ(mDNS_Init(m, system, cache, true, nullptr, nullptr), StatusOk); }
+  ~Peers() {
+    mDNS_StartExit(m);
+    {
+      const ResponderLock lock(m, "test");
+      DiscardDeregistrations(m);
+    }
+    mDNS_FinalExit(m);
+  }
+
+  void receiveOne(platform::Socket& socket, InterfaceId id) {
+    platform::SocketWatch watch{.socket = &socket, .wantRead = true};
+    ASSERT_TRUE(platform::Socket::wait({&watch, 1}, std::chrono::minutes(2)).ok());
+    size_t size = 0;
+    platform::Endpoint from, local;
+    ASSERT_TRUE(socket.receiveFrom(m.InMessage, size, from).ok() &&
+                socket.localEndpoint(local).ok());
+    mDNSCoreReceive(
+        m, Bytes(m.InMessage).first(size),
+        {Transport::Udp, IpAddress(from.address).v4(), from.port, kLoopback, local.port, id});
+  }
+
+  void serveOne() {
+    PlatformInterface& loopback = system.interfaces.front();
+    receiveOne(loopback.GroupSocket, loopback.Core.InterfaceID);
+  }
+
+  test::NetworkNamespace network;
+  FullPlatform system;
+  std::vector<CacheEntity> cache = std::vector<CacheEntity>(500);
+  ServiceRecordSet service;
+  const std::unique_ptr<mDNS> state = std::make_unique<mDNS>();
+  mDNS& m = *state;
+};
+
+TEST_F(Peers, DigGetsAServiceWithItsAdditionals) {
+  const Buffer txt = test::bytesOf("\x05rp=lp");
+  ServiceDescription printer = Rig::printer();
+  printer.host = m.MulticastHostname;
+  printer.txt = txt;
+  printer.isKnownUnique = true;
+  ASSERT_EQ(mDNS_RegisterService(m, service, printer, nullptr, nullptr), StatusOk);
+  m.InterfaceList->AddressRecord.resrec.RecordType = RecordKindVerified;
+
+  test::ChildProcess dig(
+      {"dig", "@127.0.0.1", "-p", "5353", "+time=120", "_ipp._tcp.local", "PTR"});
+  serveOne();
+  ASSERT_EQ(dig.wait(), 0) << dig.output();
+  for (const char* line : {"flags: qr aa; QUERY: 1, ANSWER: 1, AUTHORITY: 0, ADDITIONAL: 3",
+                           "10\\s+IN\\s+PTR\\s+Printer._ipp._tcp.local.", "SRV\\s+0 0 631 ",
+                           "TXT\\s+\"rp=lp\"", "A\\s+127.0.0.1"})
+    EXPECT_THAT(dig.output(), ::testing::ContainsRegex(line));
+}
+
+TEST_F(Peers, DnspythonReadsBackEveryTypeThatItHasWritten) {
+  const test::Outcome written = runPeer("write");
+  ASSERT_EQ(written.status, 0) << written.output;
+  const Buffer bytes = test::fromHex(written.output);
+  const ReceivedMessage message = *ReceivedMessage::from(bytes);
+
+  DNSMessage& copy = m.OutMessage;
+  InitDNSMessageHeader(copy, message.header.id, message.header.flags);
+  const auto copySection = [&](Section section, uint16_t& count) {
+    return readSection(m, message, section, kEthernet, [&](const ResourceRecord& rr) {
+      return !rr.isNegative() && PutResourceRecordTTLWithLimit(copy, count, rr, rr.ttl);
+    });
+  };
+  ASSERT_TRUE(copySection(Section::Answers, copy.header.answers) &&
+              copySection(Section::Additionals, copy.header.additionals));
+  const test::Outcome compared = runPeer("compare", test::toHex(copy.wire()));
+  EXPECT_EQ(compared.status, 0) << compared.output;
+}
+
+TEST_F(Peers, DnspythonVerifiesOurSignature) {
+  CredentialEntry key;
+  setKey(key, "example", "Key.Test", kSecret);
+  test::ChildProcess peer({"/usr/bin/python3", PEER, "verify"});
+  ASSERT_TRUE(peer.waitForOutput("listening")) << peer.output();
+  InitDNSMessageHeader(m.OutMessage, 7, kFlagRecursionDesired);
+  putQuestion(m.OutMessage, nameOf("www.Test"), DnsType::A, kClassInternet);
+  EXPECT_EQ(mDNSSendDNSMessage(m, m.OutMessage, {kLoopback, 53}, &key), StatusOk);
+  EXPECT_EQ(peer.wait(), 0) << peer.output();
+}
+
+TEST_F(Peers, DnspythonGetsItsLeaseFromTheSleepProxy) {
+  {
+    const ResponderLock lock(m, "test");
+    mDNSCoreBeSleepProxyServer_internal(m, 10, 10, 10, 10);
+  }
+  test::ChildProcess peer({"/usr/bin/python3", PEER, "sleep"});
+  serveOne();
+  EXPECT_EQ(peer.wait(), 0);
+  EXPECT_THAT(peer.output(), HasSubstr("lease 86400"));
+  EXPECT_EQ(m.ProxyRecordCount, 2u);
+}
+
+void writeNameServerFiles(const test::TempFolder& folder, int texts) {
+  std::string zone = "$TTL 60\n@ SOA ns root 1 60 60 60 60\n@ NS ns\nns A 127.0.0.1\n";
+  for (int i = 0; i < texts; ++i) zone += "big TXT " + std::string(100, char('a' + i)) + "\n";
+  test::writeFile(folder / "zone", zone);
+  test::writeFile(folder / "named.conf", "options { directory \"" + folder.path().string() + R"(";
+      pid-file none; session-keyfile none; recursion no; dnssec-validation no;
+      listen-on { 127.0.0.1; }; listen-on-v6 { none; }; };
+    controls { };
+    key key.test { algorithm hmac-md5; secret "MDEyMzQ1Njc4OWFiY2RlZg=="; };
+    zone example { type primary; file "zone"; allow-query { key key.test; }; };)");
+}
+
+TEST_F(Peers, TruncatedAnswerOfNamedIsFetchedOverTcpWithOurKey) {
+  constexpr uint32_t kTexts = 20;
+  const test::TempFolder folder;
+  writeNameServerFiles(folder, kTexts);
+  test::ChildProcess named({"named", "-g", "-4", "-n", "1", "-c", folder / "named.conf"});
+  ASSERT_TRUE(named.waitForOutput(" running\n")) << named.output();
+
+  m.ServerList.push_back({.address = kLoopback});
+  setKey(m.CredentialList.emplace_back(), "example", "key.test", kSecret);
+  Question q;
+  q.request() = {.qname = nameOf("big.example"), .qtype = DnsType::TXT};
+  ASSERT_EQ(mDNS_StartQuery(m, q), StatusOk);
+  m.NewQuestionList = nullptr;
+
+  InitDNSMessageHeader(m.OutMessage, q.targetQueryId, 0);
+  putQuestion(m.OutMessage, q.qname, q.qtype, q.qclass);
+  mDNSSendDNSMessage(m, m.OutMessage, {kLoopback, 53}, q.credentials);
+  receiveOne(system.UnicastSocket, InterfaceId::Any);
+  EXPECT_NE(q.tcp, nullptr);
+  while (q.tcp) tcpCallback(system.handle, *q.tcp, false, StatusOk);
+  EXPECT_EQ(q.CurrentAnswers, kTexts);
+  mDNS_StopQuery(m, q);
+}
+
+struct Sockets : ::testing::Test {
+  static size_t udpSockets(std::string_view at) {
+    return countLines(test::run({"ss", "-Huan"}).output, at);
+  }
+
+  static size_t memberships(const char* device) {
+    return countLines(test::run({"ip", "maddress", "show", "dev", device}).output, "224.0.0.251");
+  }
+
+  test::NetworkNamespace network;
+};
+
+TEST_F(Sockets, FrameworkHoldsOneForEachUsableInterfaceAndOneForUnicast) {
+  for (const char* command :
+       {"link add one type veth peer name two", "link add off type veth peer name unnumbered",
+        "address add 10.1.0.1/24 dev one", "address add 10.2.0.1/24 dev two",
+        "address add 10.3.0.1/24 dev off", "link set one up", "link set two up"})
+    network.ip(command);
+
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(SInit::instance().acquire());
+    EXPECT_EQ(udpSockets("0.0.0.0:5353 "), 2u);
+    EXPECT_EQ(udpSockets("") - udpSockets("127.0.0.1:"), 3u);
+    EXPECT_THAT(
+        (std::array{memberships("one"), memberships("two"), memberships("off"), memberships("lo")}),
+        ElementsAre(1, 1, 0, 0));
+    SInit::instance().release();
+    EXPECT_EQ(udpSockets(""), 0u);
+  }
+}
+
+TEST_F(Sockets, LoopbackServesWhenThereIsNoOtherInterface) {
+  ASSERT_TRUE(SInit::instance().acquire());
+  EXPECT_EQ(udpSockets("0.0.0.0:5353 "), 1u);
+  EXPECT_EQ(memberships("lo"), 1u);
+
+  // A second responder shares the port, but knows that unicast to it may go astray.
+  const auto m = std::make_unique<mDNS>();
+  PlatformSupport second;
+  EXPECT_EQ(mDNS_Init(*m, second, {}, false, nullptr, nullptr), StatusOk);
+  EXPECT_FALSE(m->UnicastOn5353);
+  EXPECT_EQ(udpSockets("0.0.0.0:5353 "), 2u);
+  EXPECT_EQ(second.mDNSPlatformSendUDP(Buffer(1), InterfaceId::Any, nullptr, kStranger, 53),
+            StatusTransient);
+  EXPECT_EQ(
+      second.mDNSPlatformSendUDP(Buffer(1), InterfaceId::Any, nullptr, kMulticastGroupIPv4, 53),
+      StatusUnknown);
+  mDNS_FinalExit(*m);
+  SInit::instance().release();
+}
+
+TEST_F(Sockets, FailedStartLeavesNone) {
+  network.ip("address flush dev lo");
+  const SInit::Service& responder = SInit::realServices()[SInit::Mdns];
+  EXPECT_FALSE(responder.start());
+  EXPECT_EQ(udpSockets(""), 0u);
+}
+
+}  // namespace
+
+}  // namespace mdns
