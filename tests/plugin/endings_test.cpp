@@ -110,20 +110,61 @@ TEST_P(Endings, ACancelEndsTheWaitForThePanel) {
   EXPECT_FALSE(rig.scanner.reserved());
 }
 
-TEST_P(Endings, CallBackCannotPullTheScannerAway) {
+TEST_P(Endings, CallBackMayAskButCannotPullTheScannerAway) {
   ScanRig rig(settings);
   rig.open(kFeeder);
   rig.run(R"(function hook(text)
-    if text:find('100$') then
-      answers = {dsm:ColorMode(), dsm:CloseSource(), dsm:CloseDSM(), dsm:IsPaperInADF()}
-    elseif text == 'InitTransfer:OK' then
-      dsm:GetImage()
-    end
+    if not text:find('100$') then return end
+    hook = nil
+    answers = {dsm:Rectangle(), dsm:IsPaperInADF(), dsm:InitTransfer(), dsm:CloseSource(),
+               dsm:ResetSession(), select(2, dsm:GetImage()), dsm:CloseDSM()}
   end)");
   rig.scan(way, "out");
   expectServedPages(rig, way == Way::Acquire ? 1 : 3);
-  EXPECT_EQ(rig.run("return answers"), "{'TWPT_RGB', false}");
-  EXPECT_THAT(rig.takeCallBacks(), Contains("CloseDSM:FAIL - Not allowed in CallBack."));
+  EXPECT_EQ(rig.run("return answers"), "{{0, 0, 1.6, 2}, true, false, false, false, -1}");
+  EXPECT_THAT(rig.takeErrors(), Contains("Error:##err_kf_busy##").Times(testing::Ge(3)));
+}
+
+TEST_P(Endings, CallBackMayCloseTheTransferUnlessItRunsOnTheJobsThread) {
+  ScanRig rig(settings);
+  rig.open(kFeeder);
+  rig.run(
+      "function hook(text) if text:find('100$') then hook = nil closed = dsm:CloseTransfer() end "
+      "end");
+  rig.scan(way);
+  EXPECT_EQ(rig.run("return closed"), way == Way::GetNextImage ? "false" : "true");
+  expectServedPages(rig, way == Way::Acquire || way == Way::GetImage ? 1 : 3);
+}
+
+TEST_F(ScanTest, AStatusMayStartTheNextScanFromCallBack) {
+  ScanRig rig(settings);
+  rig.open(kFeeder);
+  rig.run(R"(pages = {}
+  function hook(text)
+    if text == 'InitTransfer:OK' or text == 'GetImage:OK' then
+      table.insert(pages, 1, (dsm:GetImage()))
+    end
+  end)");
+  rig.run("dsm:InitTransfer(3) return pages");
+  expectServedPages(rig, 3);
+}
+
+TEST_F(ScanTest, AJobWhosePagesAreAllFetchedIsNotInTheWay) {
+  settings.model.pageCount = false;
+  ScanRig rig(settings);
+  rig.open(std::string(kFeeder) + "dsm:InitTransfer(1) dsm:StartGetAllImages()");
+  EXPECT_EQ(rig.call("GetNextImage()"), "page, 0");
+  // The job has one more question for the scanner.
+  rig.run("repeat until dsm:StartGetAllImages()");
+  EXPECT_EQ(rig.call("GetNextImage()"), "page, 0");
+  expectServedPages(rig, 2);
+}
+
+TEST_F(ScanTest, ACancelBetweenTransfersIsLeftToTheNext) {
+  ScanRig rig(settings);
+  rig.open(std::string(kFeeder) + "dsm:Acquire() host.cancel()");
+  EXPECT_EQ(rig.run("return dsm:ResetSession(), dsm:IsPaperInADF(), dsm:Acquire()"),
+            "true, true, nil, 1");
 }
 
 TEST_F(ScanTest, ACancelledPageLeavesNothingBehindForTheNext) {
@@ -208,8 +249,8 @@ TEST_F(ScanTest, ClosingDuringAJobStopsItFirst) {
     EXPECT_EQ(rig.call("GetNextImage()"), "page, 0");
     EXPECT_NE(rig.call(closing), "false");
     EXPECT_EQ(countOf(rig, Opcode::Release), 1u);
-    EXPECT_EQ(rig.call("GetNextImage()"), "nil, -1");
     EXPECT_THAT(rig.takeErrors(), IsEmpty());
+    EXPECT_EQ(rig.call("GetNextImage()"), "nil, -1");
   }
 }
 

@@ -82,7 +82,6 @@ TEST_F(Glue, ErrorsOfCallBackAreSwallowed) {
     host.run(script);
     RunLuaCallBack(host.lua(), "text");
     EXPECT_EQ(lua_gettop(host.lua()), 0);
-    EXPECT_FALSE(insideCallBack());
   }
 }
 

@@ -36,7 +36,7 @@ TEST_F(LuaTable, BadArgumentsRaiseErrorsWithoutAStatus) {
       {"kf:GetSources()", "userdata expected, got table"},
       {"kf.GetSources(io.stdout)", "#1 to 'GetSources' (kf expected, got userdata)"},
       {"dsm:Acquire(out, 100)", "number expected, got string"},
-      {"dsm:SetRectangle{0, 0, 'wide', 1}", "bad argument #1 to 'SetRectangle'"},
+      {"dsm:SetRectangle{0, 0, 'wide', 1}", "'SetRectangle' (number expected, got string)"},
   };
   for (const auto& [script, message] : cases) EXPECT_THAT(rig.run(script), HasSubstr(message));
   EXPECT_THAT(rig.takeCallBacks(), IsEmpty());

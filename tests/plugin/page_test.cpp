@@ -51,13 +51,13 @@ TEST(PageLayout, FollowsTheResolutionThatIsScannedTimesTheFactors) {
   };
   const QTRXScanParameters letter = {.areaWidth = {8, 50}, .areaHeight = {11, 0}};
   for (const auto& c : cases) {
-    const PageLayout page = layOutPage(letter, c.actual, c.requested, Rounding::BeforeEnlarging);
+    const PageLayout page = layOutPage(letter, c.actual, c.requested, Pipeline::SinglePage);
     EXPECT_EQ(std::tie(page.size, page.resolution, page.xExponent, page.yExponent),
               std::tie(c.size, c.resolution, c.xExponent, c.yExponent))
         << c.requested << " from " << c.actual.xResolution;
   }
-  EXPECT_EQ(layOutPage(letter, {}, 300, Rounding::BeforeEnlarging).size.width, 2552u);
-  EXPECT_EQ(layOutPage(letter, {}, 300, Rounding::AfterEnlarging).size.width, 2550u);
+  EXPECT_EQ(layOutPage(letter, {}, 300, Pipeline::SinglePage).size.width, 2552u);
+  EXPECT_EQ(layOutPage(letter, {}, 300, Pipeline::MultiPage).size.width, 2550u);
 }
 
 TEST(PageLayout, KeepsToTheLimitsOfA32BitProcess) {
@@ -80,6 +80,11 @@ TEST(PageLayout, KeepsToTheLimitsOfA32BitProcess) {
   }
 }
 
+TEST(PageLayout, LeavesRoomForTheLastPageThatFitsToBeAssembled) {
+  EXPECT_EQ(pagesThatFit(pageOf({16384, 10922}, ImageFormat::Rgb24)), 1u);
+  EXPECT_EQ(pagesThatFit(pageOf({2550, 3300}, ImageFormat::Rgb24)), 61u);
+}
+
 // The host's previews have 36 dots per inch, and at least 128 pixels on their longer side.
 TEST(PreviewSize, IsTheScriptsWithinTheLimitsAndElseTheHosts) {
   const struct {
@@ -92,6 +97,7 @@ TEST(PreviewSize, IsTheScriptsWithinTheLimitsAndElseTheHosts) {
       {{8, 40000}, {}, {1, 4800}},
       {{100, 200}, {500, 300}, {500, 300}},
       {{100, 200}, {UINT32_MAX, UINT32_MAX}, {100, 200}},
+      {{100, 200}, {50, UINT32_MAX}, {50, 40000}},
       {{100, 200}, {30000, 1}, {100, 200}},
   };
   for (const auto& c : cases) {

@@ -166,6 +166,18 @@ TEST_F(ScanTest, SidesAreCountedFromTheStartOfTheSession) {
   expectServedPages(rig, 6);
 }
 
+TEST_F(ScanTest, ANewStackStartsWithAFrontSide) {
+  settings.paper = {.sheets = 1, .longEdge = true};
+  ScanRig rig(settings);
+  rig.open("dsm:SetPaperSource('Duplex (LongEdge)') dsm:SetResolution(100) dsm:InitTransfer()");
+  // The scanner leaves out the only sheet's back.
+  rig.scanner.inject(simulator::State::NoDocument, {.opcode = Opcode::ObjectPosition, .page = 2});
+  EXPECT_EQ(rig.call("GetAllImages()"), "{page}, 0");
+  rig.scanner.loadFeeder(1);
+  rig.call("GetAllImages()");
+  expectServedPages(rig, 3);
+}
+
 TEST_F(ScanTest, ThePageCountEndsATransferAndReachesTheScannerIfItFits) {
   settings.paper.refill = true;
   for (const auto& [count, sent] :

@@ -38,6 +38,7 @@ TEST_F(Settings, TheScanResolutionIsTheOneAskedForOrTheBestBelow) {
 }
 
 TEST_F(Settings, ARectangleIsPackedToHundredthsOrRefusedWhole) {
+  EXPECT_TRUE(settings.SetRectangle(0, 200, 8, 300));
   ASSERT_TRUE(settings.SetRectangle(2.996, 0.5, 11.496, 12.19));
   EXPECT_FALSE(settings.SetRectangle(2, 0, 2, 11));
   EXPECT_FALSE(settings.SetRectangle(0, 0, 8, NAN));

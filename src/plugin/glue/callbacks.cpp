@@ -72,9 +72,14 @@ void RunLuaCallBack(lua_State* L, const char* text) noexcept {
   lua_settop(L, top);
 }
 
-bool insideCallBack() noexcept {
+LuaLockLoan::LuaLockLoan() {
   const LuaLock lock;
-  return callBackDepth > 0;
+  depth_ = callBackDepth;
+  for (int i = 0; i < depth_; ++i) lock_for_Lua_release();
+}
+
+LuaLockLoan::~LuaLockLoan() {
+  for (int i = 0; i < depth_; ++i) lock_for_Lua();
 }
 
 void SendStatus(lua_State* L, const char* function, Status status, const char* message) noexcept {

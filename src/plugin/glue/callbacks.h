@@ -31,8 +31,19 @@ size_t AppendBounded(CallBackText& buffer, const char* text) noexcept;
 // `L` is running a function of the plug-in. Any thread may call this while that function waits.
 void RunLuaCallBack(lua_State* L, const char* text) noexcept;
 
-// Whether the calling thread holds the Lua lock for a CallBack that has not returned yet.
-bool insideCallBack() noexcept;
+// CallBack runs under the Lua lock, and may itself call a function whose threads need that lock for
+// their reports. This lends it to them for as long as it lives. For the host's thread, while no
+// other is in CallBack.
+class LuaLockLoan {
+ public:
+  LuaLockLoan();
+  LuaLockLoan(const LuaLockLoan&) = delete;
+  LuaLockLoan& operator=(const LuaLockLoan&) = delete;
+  ~LuaLockLoan();
+
+ private:
+  int depth_;
+};
 
 // How a function of the Lua table ended.
 enum class Status {

@@ -47,8 +47,7 @@ std::optional<std::array<double, 4>> Arguments::fourNumbers() {
   lua_pushnil(L_);
   for (double& value : numbers) {
     if (!lua_next(L_, table)) return std::nullopt;
-    if (!lua_isnumber(L_, -1)) luaL_argerror(L_, table, "table of numbers expected");
-    value = lua_tonumber(L_, -1);
+    value = luaL_checknumber(L_, -1);
     lua_pop(L_, 1);
   }
   lua_pop(L_, 1);

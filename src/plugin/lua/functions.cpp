@@ -5,7 +5,6 @@
 #include <lua.hpp>
 
 #include "plugin/source/scanner_record.h"
-#include "primitives/scope_exit.h"
 
 namespace plugin {
 namespace {
@@ -53,6 +52,7 @@ Reply OpenDSM(Call& call) {
 }
 
 Reply CloseDSM(Call& call) {
+  if (call.module.dsm && call.manager().refusesWhileScanning()) return Reply(Status::Fail);
   delete std::exchange(call.module.dsm, nullptr);
   return ok();
 }
@@ -73,6 +73,7 @@ Reply OpenSource(Call& call) {
 }
 
 Reply CloseSource(Call& call) {
+  if (call.manager().refusesWhileScanning()) return trueIf(false);
   call.source().CloseSource();
   return ok(true);
 }
@@ -135,8 +136,9 @@ Reply Resolution(Call& call) { return ok(double(call.settings().requestedDpi)); 
 
 Reply SetResolution(Call& call) {
   const double dpi = call.arguments.number().value_or(-1);
-  if (!(dpi >= 0 && dpi <= INT32_MAX))
+  if (!(dpi >= 0 && dpi <= INT32_MAX)) {
     return trueIf(false).saying("Unsupported value of ICAP_UNITS");
+  }
   call.settings().SetResolution(uint32_t(dpi), call.scanner().allResolutions());
   return ok(true);
 }
@@ -206,8 +208,7 @@ Reply InitTransfer(Call& call) {
 
 Reply CloseTransfer(Call& call) {
   if (!call.source().isTransferBusy()) return trueIf(false).saying(kTransferNotInited);
-  call.source().CloseTransfer();
-  return ok(true);
+  return trueIf(call.source().CloseTransfer());
 }
 
 // [folder] [, width, height]
@@ -218,12 +219,6 @@ PreviewRequest readPreviewRequest(Arguments& arguments) {
   }
   const char* folder = arguments.text();
   return {folder ? folder : "", size};
-}
-
-Outcome whileScanning(Call& call, auto transfer) {
-  call.module.scanning = true;
-  const primitives::ScopeExit done([&] { call.module.scanning = false; });
-  return transfer();
 }
 
 Reply withoutPage(Outcome outcome) { return Reply(statusOf(outcome), Nil{}, int(outcome)); }
@@ -239,24 +234,21 @@ Reply Acquire(Call& call) {
   const PreviewRequest preview = readPreviewRequest(call.arguments);
   if (call.source().isTransferBusy()) return withoutPage(Outcome::Failed).saying(kTransferInited);
   Bitmap page;
-  const Outcome outcome =
-      whileScanning(call, [&] { return call.manager().Acquire(call.L, preview, page); });
+  const Outcome outcome = call.source().Acquire(call.L, preview, page);
   return page ? withPages(std::move(page)) : withoutWantedPage(outcome);
 }
 
 Reply GetImage(Call& call) {
   const PreviewRequest preview = readPreviewRequest(call.arguments);
   Bitmap page;
-  const Outcome outcome =
-      whileScanning(call, [&] { return call.manager().GetImage(call.L, preview, page); });
+  const Outcome outcome = call.manager().GetImage(call.L, preview, page);
   return page ? withPages(std::move(page)) : withoutWantedPage(outcome);
 }
 
 Reply GetAllImages(Call& call) {
   const PreviewRequest preview = readPreviewRequest(call.arguments);
   std::vector<Bitmap> pages;
-  const Outcome outcome =
-      whileScanning(call, [&] { return call.manager().GetAllImages(call.L, preview, pages); });
+  const Outcome outcome = call.manager().GetAllImages(call.L, preview, pages);
   return pages.empty() ? withoutWantedPage(outcome) : withPages(Value::listOf(std::move(pages)));
 }
 
@@ -267,28 +259,25 @@ Reply StartGetAllImages(Call& call) {
 
 Reply GetNextImage(Call& call) {
   Bitmap page;
-  const Outcome outcome =
-      whileScanning(call, [&] { return call.manager().GetNextImage(call.L, page); });
+  const Outcome outcome = call.manager().GetNextImage(call.L, page);
   return page ? withPages(std::move(page)) : withoutPage(outcome);
 }
 
 constexpr auto kDsm = Needs::Dsm;
 constexpr auto kSource = Needs::Source;
 constexpr auto kTransfer = Needs::Transfer;
-constexpr auto kNothing = Refusal::Nothing;
 constexpr auto kFalse = Refusal::False;
 constexpr auto kNoPage = Refusal::NilAndMinusOne;
-constexpr auto kNotWhileScanning = Nesting::NotWhileScanning;
 
 }  // namespace
 
 constinit const std::array<Function, kFunctionCount> kFunctions = std::to_array<Function>({
     {"SetAppKey", SetAppKey, Needs::Nothing, nullptr},
     {"OpenDSM", OpenDSM, Needs::Nothing, nullptr},
-    {"CloseDSM", CloseDSM, Needs::Handle, nullptr, kNothing, kNotWhileScanning},
+    {"CloseDSM", CloseDSM, Needs::Handle, nullptr},
     {"GetSources", GetSources, kDsm, kNotInitialized},
     {"OpenSource", OpenSource, kDsm, kNotInitialized, kFalse},
-    {"CloseSource", CloseSource, kSource, kNotInitialized, kFalse, kNotWhileScanning},
+    {"CloseSource", CloseSource, kSource, kNotInitialized, kFalse},
     {"GetColorModes", ListColorModes, kSource, kOpenDsmFirst},
     {"GetUnits", GetUnits, kSource, kOpenDsmFirst},
     {"GetResolutions", GetResolutions, kSource, kOpenDsmFirst},
@@ -302,20 +291,20 @@ constinit const std::array<Function, kFunctionCount> kFunctions = std::to_array<
     {"SetUnit", SetUnit, kSource, kOpenDsmFirst, kFalse},
     {"Resolution", Resolution, kSource, kOpenDsmFirst},
     {"SetResolution", SetResolution, kSource, kOpenDsmFirst, kFalse},
-    {"Rectangle", Rectangle, kSource, kOpenDsmFirst, kNothing, kNotWhileScanning},
+    {"Rectangle", Rectangle, kSource, kOpenDsmFirst},
     {"SetRectangle", SetRectangle, kSource, kOpenDsmFirst, kFalse},
     {"PaperSource", PaperSource, kSource, kOpenDsmFirst},
     {"SetPaperSource", SetPaperSource, kSource, kOpenDsmFirst, kFalse},
-    {"IsPaperInADF", IsPaperInADF, kSource, kOpenTwainFirst, kNothing, kNotWhileScanning},
+    {"IsPaperInADF", IsPaperInADF, kSource, kOpenTwainFirst},
     {"IsOppositeSelection", IsOppositeSelection, kSource, kOpenTwainFirst},
-    {"Acquire", Acquire, kSource, kOpenTwainFirst, kNoPage, Nesting::Never},
-    {"InitTransfer", InitTransfer, kSource, kOpenManagerFirst, kFalse, kNotWhileScanning},
-    {"GetImage", GetImage, kTransfer, kOpenTwainFirst, kNoPage, Nesting::Never},
-    {"GetAllImages", GetAllImages, kTransfer, kOpenTwainFirst, kNoPage, Nesting::Never},
-    {"StartGetAllImages", StartGetAllImages, kTransfer, kOpenTwainFirst, kFalse, kNotWhileScanning},
-    {"GetNextImage", GetNextImage, kTransfer, kOpenTwainFirst, kNoPage, Nesting::Never},
-    {"CloseTransfer", CloseTransfer, kSource, kOpenManagerFirst, kNothing, kNotWhileScanning},
-    {"ResetSession", ResetSession, kSource, kOpenTwainFirst, kNothing, kNotWhileScanning},
+    {"Acquire", Acquire, kSource, kOpenTwainFirst, kNoPage},
+    {"InitTransfer", InitTransfer, kSource, kOpenManagerFirst, kFalse},
+    {"GetImage", GetImage, kTransfer, kOpenTwainFirst, kNoPage},
+    {"GetAllImages", GetAllImages, kTransfer, kOpenTwainFirst, kNoPage},
+    {"StartGetAllImages", StartGetAllImages, kTransfer, kOpenTwainFirst, kFalse},
+    {"GetNextImage", GetNextImage, kTransfer, kOpenTwainFirst, kNoPage},
+    {"CloseTransfer", CloseTransfer, kSource, kOpenManagerFirst},
+    {"ResetSession", ResetSession, kSource, kOpenTwainFirst},
     {"SetAutoStartingForFirstPage", setFlag<&QTRXScanParameters::autoStartFirstPage>, kSource,
      kOpenManagerFirst},
     {"SetCMS", SetCMS, kSource, kOpenManagerFirst},

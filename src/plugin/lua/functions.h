@@ -15,7 +15,6 @@ struct ModuleState {
   KFSource* dsm = nullptr;  // owned, from OpenDSM to CloseDSM
   char applicationPath[1024] = ".";
   char registryKey[260] = "Software\\TKScan\\Kelvane Omniscan Driver";
-  bool scanning = false;  // a function waits for pages, and reports their progress
 };
 
 // One call of a function. Nothing in it has a destructor.
@@ -36,20 +35,12 @@ enum class Needs { Nothing, Handle, Dsm, Source, Transfer };
 // What a function returns when it is refused, or runs out of memory.
 enum class Refusal { Nothing, False, NilAndMinusOne };
 
-// Whether CallBack may call it.
-enum class Nesting {
-  Always,
-  NotWhileScanning,  // it would pull the scanner away under the function that reports progress
-  Never,             // its threads would wait for the Lua lock that CallBack runs under
-};
-
 struct Function {
   const char* name;
   Reply (*run)(Call& call);
   Needs needs;
   const char* withoutDsm;  // the message
   Refusal refusal = Refusal::Nothing;
-  Nesting nesting = Nesting::Always;
 };
 
 inline constexpr char kTransferNotInited[] = "Transfer must be inited first.";

@@ -20,11 +20,7 @@ const char* obstacleTo(const Function& function) {
   if (function.needs >= Needs::Dsm && !state.dsm) return function.withoutDsm;
   if (function.needs >= Needs::Source && !state.dsm->isOpen()) return "Source not opened.";
   if (function.needs >= Needs::Transfer && !state.dsm->isTransferBusy()) return kTransferNotInited;
-
-  const bool isNestedTooDeeply =
-      (function.nesting >= Nesting::NotWhileScanning && state.scanning) ||
-      (function.nesting == Nesting::Never && insideCallBack());
-  return isNestedTooDeeply ? "Not allowed in CallBack." : nullptr;
+  return nullptr;
 }
 
 Reply run(lua_State* L, const Function& function) {

@@ -47,7 +47,7 @@ void ScanProcessing::assemblePage(unsigned number, QTRXImageBlock firstBlock) {
       enlarger.Resample(band.block.lines());
       if (band.block.completesPage()) {
         enlarger.flush();
-        band.page = page.finish(m_job.isUpsideDown(number));
+        band.page = page.finish(m_job.IsDuplexLongEdgeSecondPage(number));
         freePageGate();
       }
       m_bandQueue.push(std::move(band));

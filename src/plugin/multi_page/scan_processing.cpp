@@ -6,13 +6,6 @@
 #include "plugin/glue/output.h"
 
 namespace plugin {
-namespace {
-
-// A script may be slower than the scanner. Rather than fill the process with pages that it has not
-// fetched yet, the job pauses between two pages, where the session keeps it alive.
-constexpr uint64_t kUnfetchedBytesLimit = uint64_t{512} << 20;
-
-}  // namespace
 
 ScanProcessing::ScanProcessing(ScanJob job, Handover handover, std::optional<unsigned> pagesWanted)
     : m_job(std::move(job)), m_handover(handover), m_pagesWanted(pagesWanted) {}
@@ -55,6 +48,12 @@ void ScanProcessing::Stop() {
   joinThreads();
   m_job.callback.resume();
   m_images.clear();
+}
+
+bool ScanProcessing::hasHandedOverAll() {
+  const std::lock_guard lock(m_imagesMutex);
+  return m_state > PipelineState::Scanning && result() == QTRXStatus::SUCCESS &&
+         m_nextHandout == m_pagesBegun;
 }
 
 // Only ever moves on, and ends the queues and waits that the new state has no more use for.
@@ -119,15 +118,16 @@ void ScanProcessing::threadScan() {
 }
 
 QTRXStatus ScanProcessing::readPages() {
-  for (bool hasNext = true; hasNext && m_pagesBegun != m_pagesWanted;) {
+  while (m_hasNext && m_pagesBegun != m_pagesWanted) {
     QTRXStatus status = readPage();
     if (status != QTRXStatus::SUCCESS) return status;
     if (!waitForRoom()) return QTRXStatus::CANCEL;
 
     const LoggedStep step(scanThreadText("-- queryNextPage"));
+    bool hasNext = false;
     status = m_job.session.queryNextPage(hasNext);
-    if (status == QTRXStatus::NO_DOCUMENT) break;
-    if (status != QTRXStatus::SUCCESS) return status;
+    if (status != QTRXStatus::SUCCESS && status != QTRXStatus::NO_DOCUMENT) return status;
+    m_hasNext = status == QTRXStatus::SUCCESS && hasNext;
   }
   return QTRXStatus::SUCCESS;
 }
@@ -159,13 +159,12 @@ bool ScanProcessing::waitAtPageGate() {
       [this] { return m_handover == Handover::OneAtATime || m_pagesAssembled == m_pagesBegun; });
 }
 
+// A script may be slower than the scanner. Rather than feed a sheet for which there can be no
+// memory, the job pauses between two pages, where the session keeps it alive.
 bool ScanProcessing::waitForRoom() {
-  const PageLayout& page = m_job.page;
-  const uint64_t pageBytes =
-      uint64_t{bytesPerLine(page.size.width, page.format)} * page.size.height;
-  return waitWhileScanning([&] {
+  return waitWhileScanning([this] {
     return m_handover == Handover::AllAtOnce ||
-           (m_pagesBegun - m_nextHandout) * pageBytes < kUnfetchedBytesLimit;
+           m_pagesBegun - m_nextHandout < pagesThatFit(m_job.page);
   });
 }
 

@@ -63,8 +63,11 @@ class ScanProcessing {
   // Interrupts the session if the job still uses it, ends all threads and frees the pages.
   void Stop();
 
-  // The sides that the scanner has begun to send. To be asked once the job has stopped.
-  unsigned pagesBegun() const { return m_pagesBegun; }
+  // Whether the job has succeeded and has no page left, so that it only remains to stop it.
+  bool hasHandedOverAll();
+
+  // Whether the scanner's next page is the back of a sheet. To be asked once the job has stopped.
+  bool endsBeforeBackSide() const { return m_hasNext && m_job.isBackSide(m_pagesBegun); }
 
  private:
   struct BandEntry {
@@ -130,7 +133,9 @@ class ScanProcessing {
   unsigned m_nextHandout = 0;
   lua_State* m_callerWaiting = nullptr;  // of the call that is in ScanLoop or GetNextImage
 
-  unsigned m_pagesBegun = 0;  // the scan loop's
+  // The scan loop's.
+  unsigned m_pagesBegun = 0;
+  bool m_hasNext = true;  // until the scanner says that the stack is at its end
 
   // The preview thread's.
   unsigned m_previewPage = 0;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kShortestSide = 8;
 constexpr uint64_t kMostPixels = 400'000'000;
-constexpr uint64_t kMemoryLimit = 0x60000000;
 constexpr uint32_t kLargestRatio = 16;
 
 ImageFormat formatOf(QTRXImageMode mode) {
@@ -19,9 +18,10 @@ ImageFormat formatOf(QTRXImageMode mode) {
   return mode == QTRXImageMode::LINEART ? ImageFormat::BlackWhite1 : ImageFormat::Gray8;
 }
 
-uint32_t InchesToPixels(QTRXInches length, uint32_t dpi, uint32_t exponent, Rounding rounding) {
-  return rounding == Rounding::BeforeEnlarging ? length.pixels(dpi) << exponent
-                                               : length.pixels(dpi << exponent);
+// A single page is rounded to whole pixels before it is enlarged, those of a job afterwards.
+uint32_t InchesToPixels(QTRXInches length, uint32_t dpi, uint32_t exponent, Pipeline pipeline) {
+  return pipeline == Pipeline::SinglePage ? length.pixels(dpi) << exponent
+                                          : length.pixels(dpi << exponent);
 }
 
 bool isTooLarge(uint64_t width, uint64_t height) {
@@ -64,7 +64,7 @@ PageLayout PageLayout::withScannedWidth(uint32_t scannedWidth) const {
 }
 
 PageLayout layOutPage(const QTRXScanParameters& requested, const QTRXActualParameters& actual,
-                      uint32_t requestedDpi, Rounding rounding) {
+                      uint32_t requestedDpi, Pipeline pipeline) {
   QTRXInches width = requested.areaWidth;
   QTRXInches height = requested.areaHeight;
   DotsPerInch scanned = {actual.xResolution, actual.yResolution};
@@ -75,8 +75,8 @@ PageLayout layOutPage(const QTRXScanParameters& requested, const QTRXActualParam
   const uint32_t xExponent = RatioToExponent(requestedDpi / scanned.x);
   const uint32_t yExponent = RatioToExponent(requestedDpi / scanned.y);
   return {.format = formatOf(requested.imageMode),
-          .size = {InchesToPixels(width, scanned.x, xExponent, rounding),
-                   InchesToPixels(height, scanned.y, yExponent, rounding)},
+          .size = {InchesToPixels(width, scanned.x, xExponent, pipeline),
+                   InchesToPixels(height, scanned.y, yExponent, pipeline)},
           .resolution = scanned.x << xExponent,
           .xExponent = xExponent,
           .yExponent = yExponent,
@@ -93,12 +93,19 @@ const char* sizeRefusal(const PageLayout& page) {
   return memoryEstimate(page) >= kMemoryLimit ? error_key::kKfNoMemory : nullptr;
 }
 
+uint64_t pagesThatFit(const PageLayout& page) {
+  const uint64_t bytes = uint64_t{bytesPerLine(page.size.width, page.format)} * page.size.height;
+  return 1 + (kMemoryLimit - memoryEstimate(page)) / bytes;
+}
+
 Size previewSizeOf(const PageLayout& page, Size asked) {
   if (asked.width == 0 || asked.height == 0) return derivePreviewSize(page);
 
   // A preview is drawn in the page's proportions, whatever height was asked for.
   const uint64_t drawnHeight = uint64_t{asked.width} * page.size.height / page.size.width;
-  return isTooLarge(asked.width, std::max<uint64_t>(asked.height, drawnHeight)) ? page.size : asked;
+  if (isTooLarge(asked.width, drawnHeight)) return page.size;
+  const uint64_t longest = std::min<uint64_t>(kLongestSide, kMostPixels / asked.width);
+  return {asked.width, uint32_t(std::min<uint64_t>(asked.height, longest))};
 }
 
 }  // namespace plugin

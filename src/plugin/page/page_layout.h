@@ -8,7 +8,11 @@
 
 namespace plugin {
 
-inline constexpr uint32_t kLongestSide = 40000;  // pixels
+inline constexpr uint32_t kLongestSide = 40000;       // pixels
+inline constexpr uint64_t kMemoryLimit = 0x60000000;  // bytes that a 32-bit process can spare
+
+// The two ways of scanning differ in how they round a page's size and its preview's lines.
+enum class Pipeline { SinglePage, MultiPage };
 
 // A page as it is assembled: enlarged to the resolution that the script asked for, not yet turned.
 struct PageLayout {
@@ -27,11 +31,8 @@ struct PageLayout {
   bool onItsSide = false;  // the device leaves a quarter turn to the plug-in
 };
 
-// When the scan area is rounded to whole pixels. The results differ by less than the factor.
-enum class Rounding { BeforeEnlarging, AfterEnlarging };
-
 PageLayout layOutPage(const QTRXScanParameters& requested, const QTRXActualParameters& actual,
-                      uint32_t requestedDpi, Rounding rounding);
+                      uint32_t requestedDpi, Pipeline pipeline);
 
 // 1 to 4 for the ratios 2, 4, 8 and 16. Pages are enlarged by no other, so any other gives 0.
 uint32_t RatioToExponent(uint32_t ratio);
@@ -39,8 +40,11 @@ uint32_t RatioToExponent(uint32_t ratio);
 // The error key of a page that is too small, or too large for a 32-bit process. Otherwise null.
 const char* sizeRefusal(const PageLayout& page);
 
+// How many such pages a 32-bit process can hold: at least one, if its size is not refused.
+uint64_t pagesThatFit(const PageLayout& page);
+
 // The size that the script asked for. Where that has a side of 0 the host's rules for previews
-// decide, and where it would break the limits of a page it is the page's own size.
+// decide, and where its width would break the limits of a page it is the page's own size.
 Size previewSizeOf(const PageLayout& page, Size asked = {});
 
 }  // namespace plugin

@@ -12,9 +12,10 @@ namespace plugin {
 // What either pipeline is given. What it refers to outlives the pipeline, and is the pipeline's
 // alone until that has stopped.
 struct ScanJob {
-  // Whether the job's page of this number, counted from 0, arrives upside down.
-  bool isUpsideDown(unsigned number) const {
-    return longEdgeDuplex && startsOnBackSide == (number % 2 == 0);
+  // Of the job's page of this number, counted from 0.
+  bool isBackSide(unsigned number) const { return startsOnBackSide == (number % 2 == 0); }
+  bool IsDuplexLongEdgeSecondPage(unsigned number) const {
+    return longEdgeDuplex && isBackSide(number);
   }
 
   QTRXSession& session;  // open, with the first page in position

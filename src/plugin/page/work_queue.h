@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "plugin/page/page_layout.h"
 
 namespace plugin {
 
 // The device is read as fast as it sends, whatever the workers do: it may give a job up when it has
-// to wait in the middle of a page. This much is reached only when they have come to a standstill.
-inline constexpr size_t kScannedQueueBytes = size_t{256} << 20;
+// to wait in the middle of a page. It sends less than this for the largest page there may be.
+inline constexpr size_t kScannedQueueBytes = kMemoryLimit / 3;
 
 // Between two workers a short queue is enough, and keeps the lines in the processor's cache.
 inline constexpr size_t kWorkerQueueBytes = size_t{4} << 20;

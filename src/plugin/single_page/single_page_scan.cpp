@@ -51,7 +51,7 @@ Outcome SinglePageScan::run(Bitmap& page) {
   if (status != QTRXStatus::SUCCESS) return settle(*status);
   if (m_blockFailed) return failWith(error_key::kNoMemory);
   if (cancelled) return Outcome::Cancelled;
-  page = m_page->finish(m_job.isUpsideDown(0));
+  page = m_page->finish(m_job.IsDuplexLongEdgeSecondPage(0));
   return Outcome::Done;
 }
 

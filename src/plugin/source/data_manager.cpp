@@ -7,6 +7,7 @@
 #include "framework/log/logger.h"
 #include "plugin/glue/cancel.h"
 #include "plugin/glue/cancel_watcher.h"
+#include "plugin/glue/error_keys.h"
 #include "plugin/glue/failures.h"
 #include "primitives/scope_exit.h"
 
@@ -18,16 +19,21 @@ constexpr char kSpecialModel[] = "Kelvane QMF-410x Series";
 
 }  // namespace
 
-CKFDataMngr::CKFDataMngr(std::string applicationPath) {
+void CKFDataMngr::Initialize(std::string applicationPath) {
   std::replace(applicationPath.begin(), applicationPath.end(), '\\', '/');
   KelvaneFramework::Logger::Configure((applicationPath + "/Debug.cfg").c_str());
   m_frameworkStarted = KelvaneFramework::SInit::instance().acquire();
 }
 
-CKFDataMngr::~CKFDataMngr() {
+void CKFDataMngr::Uninitialize() noexcept {
   CloseSource();
   m_deviceOpener.joinAll();
   if (m_frameworkStarted) KelvaneFramework::SInit::instance().release();
+}
+
+bool CKFDataMngr::refusesWhileScanning() const {
+  if (m_scanning) ErrorOutput(error_key::kKfBusy);
+  return m_scanning;
 }
 
 Outcome CKFDataMngr::OpenSource(const std::string& productName,
@@ -47,14 +53,13 @@ Outcome CKFDataMngr::OpenSource(const std::string& productName,
   m_callback.clear();
   const QTRXSessionOptions options = {.specialModel = isSpecialModel(), .readAgain = true};
   m_session = std::make_unique<QTRXSession>(*m_device, &m_callback, &m_hostStart, &options);
-  outcome =
-      settle(watchingForCancel([this] { return m_session->getCapabilities(&m_capabilities); }));
+  outcome = settle(m_session->getCapabilities(&m_capabilities));
   if (outcome == Outcome::Done) closeAgain.dismiss();
   return outcome;
 }
 
 void CKFDataMngr::CloseSource() noexcept {
-  CloseTransfer();
+  releasePipeline();
   m_settings.clearLogin();
   if (m_session) closeSession();
   m_session = nullptr;
@@ -62,20 +67,16 @@ void CKFDataMngr::CloseSource() noexcept {
 }
 
 void CKFDataMngr::refreshCapabilities() {
-  if (!m_scanProcessing) m_session->getCapabilities(&m_capabilities);
+  if (!isSessionInUse()) m_session->getCapabilities(&m_capabilities);
 }
 
 bool CKFDataMngr::isSpecialModel() const { return m_productName == kSpecialModel; }
 
 bool CKFDataMngr::IsPaperInADF() {
-  if (m_scanProcessing || !m_session->isOpened()) return m_capabilities.paperInAdf;
+  if (isSessionInUse() || !m_session->isOpened()) return m_capabilities.paperInAdf;
   if (!m_nextPageQueried) {
     NextPageAnswer answer;
-    const auto query = [&] { return m_session->queryNextPage(answer.hasNext); };
-    // A cancel is better left to the next transfer, which can report it, unless the wait is long.
-    const bool mayWaitForPanel =
-        m_settings.parameters.startFromScanner || m_settings.parameters.anotherPage;
-    answer.status = mayWaitForPanel ? watchingForCancel(query) : query();
+    answer.status = watchingPanelWait([&] { return m_session->queryNextPage(answer.hasNext); });
     if (answer.status != QTRXStatus::SUCCESS && answer.status != QTRXStatus::NO_DOCUMENT) {
       ErrorOutput(StatusToErrorKey(answer.status));
     }
@@ -85,11 +86,20 @@ bool CKFDataMngr::IsPaperInADF() {
 }
 
 bool CKFDataMngr::ResetSession() {
+  if (refusesWhileScanning()) return false;
   releasePipeline();
   if (!m_session->isOpened() || closeSession() != QTRXStatus::SUCCESS) return false;
-  if (openSession() == QTRXStatus::SUCCESS) return true;
+  if (watchingPanelWait([this] { return openSession(); }) == QTRXStatus::SUCCESS) return true;
   closeSession();
   return false;
+}
+
+// A script that has counted a job's pages need not ask for one more to end it.
+bool CKFDataMngr::isSessionInUse() {
+  if (m_scanning) return true;
+  if (m_scanProcessing && m_scanProcessing->hasHandedOverAll())
+    releasePipeline(QTRXStatus::SUCCESS);
+  return m_scanProcessing != nullptr;
 }
 
 // A cancel that comes too late to interrupt the operation still makes it CANCEL.
@@ -99,11 +109,17 @@ QTRXStatus CKFDataMngr::watchingForCancel(const std::function<QTRXStatus()>& ope
   return watcher.stop() && status == QTRXStatus::SUCCESS ? QTRXStatus::CANCEL : status;
 }
 
+// Outside a transfer a cancel is better left to the next one, which can report it, unless the
+// operation may wait for hours.
+QTRXStatus CKFDataMngr::watchingPanelWait(const std::function<QTRXStatus()>& operation) {
+  const bool mayWait = m_settings.parameters.startFromScanner || m_settings.parameters.anotherPage;
+  return mayWait ? watchingForCancel(operation) : operation();
+}
+
 QTRXStatus CKFDataMngr::openSession() {
   m_nextPageQueried.reset();
   m_settings.backSide = false;
-  return watchingForCancel(
-      [this] { return m_session->open(m_settings.parameters, &m_actualParameters); });
+  return m_session->open(m_settings.parameters, &m_actualParameters);
 }
 
 // The device may be gone, so nothing is tried twice from here on.

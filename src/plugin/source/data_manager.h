@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/image_cms.h"
@@ -24,19 +25,23 @@ struct PreviewRequest {
 
 // Holds the framework, the open scanner and its session, and moves pages from there to the host.
 //
-// It is for the host's thread. While a job of StartGetAllImages runs, that job alone uses the
-// session: queries answer from stored values, other transfers fail, and whatever closes the session
-// stops the job first. A job runs until GetNextImage has told of its end.
+// It is for the host's thread, and for CallBack while that thread waits for pages. A scan has the
+// session to itself: meanwhile queries answer from stored values, and other transfers fail.
+// Whatever closes the session stops a job of StartGetAllImages first.
 //
 // Failed comes after an error key. Any member may throw for want of memory or threads, and leaves
 // the manager usable.
 class CKFDataMngr {
  public:
   // Starts the framework, with the log settings in the host's folder. A failure is only logged.
-  explicit CKFDataMngr(std::string applicationPath);
-  ~CKFDataMngr();
+  explicit CKFDataMngr(std::string applicationPath) { Initialize(std::move(applicationPath)); }
+  ~CKFDataMngr() { Uninitialize(); }
 
   ScanSettings& settings() { return m_settings; }
+
+  // True, after its error key, while a call waits for pages. Only its CallBack can ask then, and
+  // must not close the source under it.
+  bool refusesWhileScanning() const;
 
   // After anything but Done the source is closed. Both forget the login.
   Outcome OpenSource(const std::string& productName,
@@ -58,7 +63,9 @@ class CKFDataMngr {
 
   // Without a count there is no limit. The session stays open from one transfer to the next.
   void InitTransfer(std::optional<unsigned> pageCount);
-  void CloseTransfer() noexcept;
+
+  // Stops a job. False from within GetNextImage, whose CallBack runs on a thread of that job.
+  bool CloseTransfer();
 
   // Progress goes to the CallBack of `L`, and only until the call returns. With no pages left to
   // transfer, each is Done without a page. So is GetNextImage after the last page of its job.
@@ -74,28 +81,34 @@ class CKFDataMngr {
     bool hasNext = false;
   };
 
+  void Initialize(std::string applicationPath);
+  void Uninitialize() noexcept;
+  bool isSessionInUse();
   QTRXStatus watchingForCancel(const std::function<QTRXStatus()>& operation);
+  QTRXStatus watchingPanelWait(const std::function<QTRXStatus()>& operation);
   QTRXStatus openSession();
   QTRXStatus closeSession();
 
   // transfers.cpp
+  auto scanning(auto transfer);
   void scanWholeArea(const char* operation, QTRXInches length);
   Outcome positionPage();
   QTRXStatus positionNextPage();
-  ScanJob describeJob(const PreviewRequest& preview, Rounding rounding);
-  imaging::ImageCMS* prepareColorTransform();
+  ScanJob describeJob(const PreviewRequest& preview, Pipeline pipeline);
+  imaging::ImageCMS* prepareColorTransform(Pipeline pipeline);
   Outcome ScanImage(lua_State* L, const char* operation, const PreviewRequest& preview,
                     Bitmap& page);
-  QTRXStatus startPipeline(const PreviewRequest& preview, ScanProcessing::Handover handover);
-  void releasePipeline() noexcept;
-  Outcome endPipeline(QTRXStatus status);
+  QTRXStatus scanAllPages(lua_State* L, const PreviewRequest& preview, std::vector<Bitmap>& pages);
+  void stop(ScanProcessing& job) noexcept;
+  void releasePipeline(QTRXStatus ending = QTRXStatus::UNKNOWN_ERROR) noexcept;
+  Outcome settleJob(QTRXStatus status);
 
   bool m_frameworkStarted = false;
   ScanSettings m_settings;
   DeviceOpener m_deviceOpener;
 
   std::string m_productName;
-  bool m_cmsAvailable = false;  // until a transform cannot be made from the product's profile
+  bool m_cmsAvailable = false;  // until a single page finds the product's profile useless
   imaging::ImageCMS m_cms;
 
   KvCallback m_callback;
@@ -107,8 +120,12 @@ class CKFDataMngr {
   std::optional<NextPageAnswer> m_nextPageQueried;  // by IsPaperInADF, for the coming page
 
   std::optional<unsigned> m_pagesLeft = 0;  // none: no limit
+  bool m_scanning = false;                  // a call waits for pages
+
+  // The job of StartGetAllImages, and once that is gone, what GetNextImage has to say of it.
+  bool m_multiPageStarted = false;
   std::unique_ptr<ScanProcessing> m_scanProcessing;
-  bool m_jobRanToItsEnd = false;
+  QTRXStatus m_jobEnding = QTRXStatus::SUCCESS;
 };
 
 }  // namespace plugin

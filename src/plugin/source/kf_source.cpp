@@ -22,16 +22,16 @@ Outcome KFSource::OpenSource(const std::string& keyPath) {
   }
 
   const primitives::ScopeExit endUnusedTurn([this] {
-    if (!opened_) endTurn();
+    if (!state_.opened) endTurn();
   });
   if (!takeTurn(scanner->mutexName())) return Outcome::Failed;
   const Outcome outcome = manager_.OpenSource(scanner->productName, scanner->describe());
-  opened_ = outcome == Outcome::Done;
+  state_.opened = outcome == Outcome::Done;
   return outcome;
 }
 
 void KFSource::CloseSource() noexcept {
-  opened_ = transferBusy_ = false;
+  state_.opened = state_.transferBusy = false;
   manager_.CloseSource();
   endTurn();
 }
@@ -43,23 +43,30 @@ bool KFSource::takeTurn(const std::string& mutexName) {
   std::unique_ptr<platform::NamedMutex> mutex = platform::NamedMutex::open(mutexName);
   if (!mutex) return true;
   const Lock lock = mutex->lock(kLongestWaitForTurn);
-  if (lock != Lock::NotOwned) mutex_ = std::move(mutex);
+  if (lock != Lock::NotOwned) state_.mutex = std::move(mutex);
   return lock == Lock::Owned;
 }
 
 void KFSource::endTurn() noexcept {
-  if (mutex_) mutex_->unlock();
-  mutex_ = nullptr;
+  if (state_.mutex) state_.mutex->unlock();
+  state_.mutex = nullptr;
 }
 
 void KFSource::InitTransfer(std::optional<unsigned> pageCount) {
   manager_.InitTransfer(pageCount);
-  transferBusy_ = true;
+  state_.transferBusy = true;
 }
 
-void KFSource::CloseTransfer() {
-  manager_.CloseTransfer();
-  transferBusy_ = false;
+bool KFSource::CloseTransfer() {
+  if (!manager_.CloseTransfer()) return false;
+  state_.transferBusy = false;
+  return true;
+}
+
+Outcome KFSource::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
+  state_.transferBusy = true;
+  const primitives::ScopeExit done([this] { state_.transferBusy = false; });
+  return manager_.Acquire(L, preview, page);
 }
 
 SizeInInches KFSource::GetMaxSizeOfFlat() const {

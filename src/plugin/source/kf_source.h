@@ -16,6 +16,12 @@ struct SizeInInches {
   double height = 0;
 };
 
+struct KFSourceState {
+  bool opened = false;
+  bool transferBusy = false;
+  std::unique_ptr<platform::NamedMutex> mutex;  // locked
+};
+
 // The data source as a script sees it, from OpenDSM to CloseDSM: whether it is open and in a
 // transfer, and this process's turn at the scanner. For the host's thread. The Lua functions see to
 // it that each member is called in the right state.
@@ -29,8 +35,8 @@ class KFSource {
   ~KFSource() { CloseSource(); }
 
   CKFDataMngr& manager() { return manager_; }
-  bool isOpen() const { return opened_; }
-  bool isTransferBusy() const { return transferBusy_; }
+  bool isOpen() const { return state_.opened; }
+  bool isTransferBusy() const { return state_.transferBusy; }
 
   // Opens the scanner that is recorded under the registry key, and waits up to a minute for another
   // process to finish with it. Failed comes without an error key when that wait is in vain.
@@ -38,7 +44,10 @@ class KFSource {
   void CloseSource() noexcept;
 
   void InitTransfer(std::optional<unsigned> pageCount);
-  void CloseTransfer();
+  bool CloseTransfer();
+
+  // Counts as a transfer while it runs.
+  Outcome Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page);
 
   SizeInInches GetMaxSizeOfFlat() const;
   SizeInInches GetMaxSizeOfFeeder() const;
@@ -57,9 +66,7 @@ class KFSource {
   double lengthOrSpecial(QTRXInches length) const;
 
   CKFDataMngr manager_;
-  bool opened_ = false;
-  bool transferBusy_ = false;
-  std::unique_ptr<platform::NamedMutex> mutex_;  // locked
+  KFSourceState state_;
 };
 
 }  // namespace plugin

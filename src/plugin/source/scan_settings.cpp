@@ -136,7 +136,9 @@ bool ScanSettings::SetRectangle(double left, double top, double right, double bo
   // Each test is put so that NaN fails it.
   if (!(right > left)) return refuseArgument("bad scan rectangle width");
   if (!(bottom > top)) return refuseArgument("bad scan rectangle height");
-  if (!(std::min(left, top) >= 0 && std::max(right, bottom) < kInchesLimit)) return false;
+  for (const double inches : {left, top, right - left, bottom - top}) {
+    if (!(inches >= 0 && inches < kInchesLimit)) return false;
+  }
 
   parameters.areaX = packed(left);
   parameters.areaY = packed(top);

@@ -27,7 +27,7 @@ struct ScanSettings {
   // Scans at `dpi` if the scanner offers it, and otherwise at the best resolution below.
   void SetResolution(uint32_t dpi, QTRXResolutionSet offered);
 
-  // In inches, from 0 to below 256. An empty rectangle writes its error key.
+  // Its corner and size are from 0 to below 256 inches. An empty rectangle writes its error key.
   bool SetRectangle(double left, double top, double right, double bottom);
 
   // Unknown names stand for "ACCOUNTING" and "USER".

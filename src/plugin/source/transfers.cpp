@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "plugin/glue/callbacks.h"
 #include "plugin/glue/error_keys.h"
 #include "plugin/glue/failures.h"
 #include "plugin/single_page/single_page_scan.h"
@@ -15,6 +16,14 @@ constexpr QTRXInches kSpecialModelScanLength = {14, 40};
 
 }  // namespace
 
+// Runs what waits for pages and reports their progress, during which CallBack may call in.
+auto CKFDataMngr::scanning(auto transfer) {
+  const LuaLockLoan loan;
+  m_scanning = true;
+  const primitives::ScopeExit done([this] { m_scanning = false; });
+  return transfer();
+}
+
 void CKFDataMngr::InitTransfer(std::optional<unsigned> pageCount) {
   scanWholeArea("InitTransfer", m_capabilities.adfMaxLength);
   m_pagesLeft = pageCount;
@@ -22,9 +31,14 @@ void CKFDataMngr::InitTransfer(std::optional<unsigned> pageCount) {
   m_settings.parameters.pageCount = pageCount <= UINT8_MAX ? uint8_t(pageCount.value_or(0)) : 0;
 }
 
-void CKFDataMngr::CloseTransfer() noexcept { releasePipeline(); }
+bool CKFDataMngr::CloseTransfer() {
+  if (m_scanProcessing && refusesWhileScanning()) return false;
+  releasePipeline();
+  return true;
+}
 
 Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
+  if (isSessionInUse()) return failWith(error_key::kKfBusy);
   if (m_session->isOpened()) closeSession();
   const bool fromFeeder = m_settings.parameters.docSource == QTRXDocSource::ADF;
   const QTRXInches length = fromFeeder ? m_capabilities.adfMaxLength : m_capabilities.fbMaxLength;
@@ -53,10 +67,7 @@ Outcome CKFDataMngr::GetAllImages(lua_State* L, const PreviewRequest& preview,
   Outcome outcome = positionPage();
   if (outcome != Outcome::Done) return outcome;
 
-  const primitives::ScopeExit release([this] { releasePipeline(); });
-  QTRXStatus status = startPipeline(preview, ScanProcessing::Handover::AllAtOnce);
-  if (status == QTRXStatus::SUCCESS) status = m_scanProcessing->ScanLoop(L, pages);
-  outcome = endPipeline(status);
+  outcome = settleJob(scanAllPages(L, preview, pages));
   PLUGIN_LOG(Debug, "GetAllImages(..) return:%d", int(outcome));
   return outcome;
 }
@@ -66,26 +77,29 @@ Outcome CKFDataMngr::StartGetAllImages(const PreviewRequest& preview) {
   const Outcome outcome = positionPage();
   if (outcome != Outcome::Done) return outcome;
 
-  primitives::ScopeExit release([this] { releasePipeline(); });
-  const QTRXStatus status = startPipeline(preview, ScanProcessing::Handover::OneAtATime);
-  if (status != QTRXStatus::SUCCESS) return endPipeline(status);
-  m_scanProcessing->StartScan();
-  release.dismiss();
+  auto job = std::make_unique<ScanProcessing>(describeJob(preview, Pipeline::MultiPage),
+                                              ScanProcessing::Handover::OneAtATime, m_pagesLeft);
+  const QTRXStatus status = job->Start();
+  if (status != QTRXStatus::SUCCESS) return settle(status);
+  job->StartScan();
+  m_scanProcessing = std::move(job);
+  m_multiPageStarted = true;
   return Outcome::Done;
 }
 
 Outcome CKFDataMngr::GetNextImage(lua_State* L, Bitmap& page) {
-  if (!m_scanProcessing) return m_jobRanToItsEnd ? Outcome::Done : Outcome::Failed;
+  if (!m_multiPageStarted || refusesWhileScanning()) return Outcome::Failed;
 
-  // After an exception a page is missing, so the job must not go on.
-  primitives::ScopeExit release([this] { releasePipeline(); });
-  const QTRXStatus status = m_scanProcessing->GetNextImage(L, page);
-  release.dismiss();
-  if (page) return Outcome::Done;
-
-  const Outcome outcome = endPipeline(status);
-  m_jobRanToItsEnd = outcome == Outcome::Done;
-  return outcome;
+  if (m_scanProcessing) {
+    // After an exception a page is missing, so the job must not go on.
+    primitives::ScopeExit release([this] { releasePipeline(); });
+    const QTRXStatus status = scanning([&] { return m_scanProcessing->GetNextImage(L, page); });
+    release.dismiss();
+    if (page) return Outcome::Done;
+    releasePipeline(status);
+  }
+  m_multiPageStarted = m_jobEnding == QTRXStatus::SUCCESS;
+  return settleJob(m_jobEnding);
 }
 
 // Unless the script has set a rectangle.
@@ -98,9 +112,11 @@ void CKFDataMngr::scanWholeArea(const char* operation, QTRXInches length) {
 
 // Makes the scanner ready to send a page. If it is not, the session is closed.
 Outcome CKFDataMngr::positionPage() {
-  if (m_scanProcessing) return failWith(error_key::kKfBusy);
+  if (isSessionInUse()) return failWith(error_key::kKfBusy);
 
-  const QTRXStatus status = m_session->isOpened() ? positionNextPage() : openSession();
+  const QTRXStatus status = m_session->isOpened()
+                                ? positionNextPage()
+                                : watchingForCancel([this] { return openSession(); });
   if (status != QTRXStatus::SUCCESS) closeSession();
   return settle(status);
 }
@@ -113,55 +129,64 @@ QTRXStatus CKFDataMngr::positionNextPage() {
   return status == QTRXStatus::SUCCESS && !hasNext ? QTRXStatus::NO_DOCUMENT : status;
 }
 
-ScanJob CKFDataMngr::describeJob(const PreviewRequest& preview, Rounding rounding) {
+ScanJob CKFDataMngr::describeJob(const PreviewRequest& preview, Pipeline pipeline) {
   const bool isDuplex = m_actualParameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE;
   return {.session = *m_session,
           .callback = m_callback,
           .page = layOutPage(m_settings.parameters, m_actualParameters, m_settings.requestedDpi,
-                             rounding),
-          .colorTransform = prepareColorTransform(),
+                             pipeline),
+          .colorTransform = prepareColorTransform(pipeline),
           .longEdgeDuplex = isDuplex && m_settings.duplexLongEdge,
           .startsOnBackSide = m_settings.backSide,
           .previewFolder = preview.folder};
 }
 
 // Null when the colours are to stay as they are.
-imaging::ImageCMS* CKFDataMngr::prepareColorTransform() {
+imaging::ImageCMS* CKFDataMngr::prepareColorTransform(Pipeline pipeline) {
   const QTRXScanParameters& scan = m_settings.parameters;
   if (!m_cmsAvailable || scan.imageMode != QTRXImageMode::RGB ||
       scan.cmsIntent == QTRXCmsIntent::DISABLED) {
     return nullptr;
   }
-  m_cmsAvailable =
+  const bool hasTransform =
       m_cms.ResetTransform(m_productName, m_actualParameters.sensorVendorId, int(scan.cmsIntent));
-  return m_cmsAvailable ? &m_cms : nullptr;
+  if (pipeline == Pipeline::SinglePage) m_cmsAvailable = hasTransform;
+  return hasTransform ? &m_cms : nullptr;
 }
 
 Outcome CKFDataMngr::ScanImage(lua_State* L, const char* operation, const PreviewRequest& preview,
                                Bitmap& page) {
-  const ScanJob job = describeJob(preview, Rounding::BeforeEnlarging);
-  const Outcome outcome = SinglePageScan::ScanImage(job, L, operation, preview.size, page);
+  const ScanJob job = describeJob(preview, Pipeline::SinglePage);
+  const Outcome outcome =
+      scanning([&] { return SinglePageScan::ScanImage(job, L, operation, preview.size, page); });
   if (outcome == Outcome::Done) m_settings.backSide = !job.startsOnBackSide;
   return outcome;
 }
 
-QTRXStatus CKFDataMngr::startPipeline(const PreviewRequest& preview,
-                                      ScanProcessing::Handover handover) {
-  m_scanProcessing = std::make_unique<ScanProcessing>(
-      describeJob(preview, Rounding::AfterEnlarging), handover, m_pagesLeft);
-  return m_scanProcessing->Start();
+QTRXStatus CKFDataMngr::scanAllPages(lua_State* L, const PreviewRequest& preview,
+                                     std::vector<Bitmap>& pages) {
+  ScanProcessing job(describeJob(preview, Pipeline::MultiPage), ScanProcessing::Handover::AllAtOnce,
+                     m_pagesLeft);
+  const QTRXStatus status = job.Start();
+  if (status != QTRXStatus::SUCCESS) return status;
+  return scanning([&] {
+    const primitives::ScopeExit stopJob([&] { stop(job); });
+    return job.ScanLoop(L, pages);
+  });
 }
 
-void CKFDataMngr::releasePipeline() noexcept {
-  m_jobRanToItsEnd = false;
-  if (!m_scanProcessing) return;
-  m_scanProcessing->Stop();
-  if (m_scanProcessing->pagesBegun() % 2 != 0) m_settings.backSide = !m_settings.backSide;
+void CKFDataMngr::stop(ScanProcessing& job) noexcept {
+  job.Stop();
+  m_settings.backSide = job.endsBeforeBackSide();
+}
+
+void CKFDataMngr::releasePipeline(QTRXStatus ending) noexcept {
+  if (m_scanProcessing) stop(*m_scanProcessing);
   m_scanProcessing = nullptr;
+  m_jobEnding = ending;
 }
 
-Outcome CKFDataMngr::endPipeline(QTRXStatus status) {
-  releasePipeline();
+Outcome CKFDataMngr::settleJob(QTRXStatus status) {
   // The scanner is still in the middle of the job. This makes the session's next command answer
   // CANCEL, and whoever sends it close the session.
   if (status == QTRXStatus::CANCEL) m_callback.abortOnce();
