@@ -169,15 +169,27 @@ TEST(Enlarger, GivesEveryLineHoweverThePageIsCut) {
 }
 
 TEST(PreviewBuilder, CarriesFractionsOfLinesFromBlockToBlock) {
+  const struct {
+    Pipeline pipeline;
+    uint32_t blockLines, drawn;
+  } cases[] = {
+      {Pipeline::SinglePage, 10, 2 + 3 + 2},
+      {Pipeline::MultiPage, 10, 2 + 3 + 2},
+      {Pipeline::SinglePage, 2, 1 + 1 + 1},
+      {Pipeline::MultiPage, 2, 1 + 2 + 1},
+  };
   const PageLayout layout = pageOf({40, 100});
-  PreviewBuilder preview(layout, {10, 12}, Keeping::Lasting);
-  for (int block = 0; block < 3; ++block) ASSERT_TRUE(preview.append({blockOf({40, 10}), 10}));
+  for (const auto& c : cases) {
+    PreviewBuilder preview(layout, {10, 12}, c.pipeline);
+    const KFBlock block = {blockOf({40, c.blockLines}), c.blockLines};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(preview.append(block.lines()));
 
-  const Bitmap page = makeBitmap(layout.size, kGray, 300, Keeping::Lasting);
-  preview.attachTo(*page);
-  Bytes expected(3 * 10 * (2 + 3 + 2), 0x00);
-  expected.resize(3 * 10 * 12, 0xFF);
-  EXPECT_EQ(bytesIn(*page->Preview()), expected);
+    const Bitmap page = makeBitmap(layout.size, kGray, 300, Keeping::Lasting);
+    preview.attachTo(*page);
+    Bytes expected(3 * 10 * c.drawn, 0x00);
+    expected.resize(3 * 10 * 12, 0xFF);
+    EXPECT_EQ(bytesIn(*page->Preview()), expected) << c.drawn;
+  }
 }
 
 }  // namespace

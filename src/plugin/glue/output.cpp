@@ -17,6 +17,8 @@ using host::LogLevel;
 constexpr auto kPauseAfterError = std::chrono::milliseconds(500);
 constexpr size_t kLineSize = 4096;
 
+constinit thread_local bool stepsAreLogged = false;
+
 std::string_view trimmed(std::string_view text) {
   const auto isBlank = [](unsigned char character) { return std::isspace(character) != 0; };
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -67,12 +69,16 @@ void logRecord(LogLevel level, CallSite site, const char* format, ...) noexcept 
   logger.log(level, message, site.file, site.line);
 }
 
+void logStepsOfThisThread() noexcept { stepsAreLogged = true; }
+
+bool logsSteps() noexcept { return stepsAreLogged; }
+
 LoggedStep::LoggedStep(const char* name, CallSite site) noexcept : name_(name), site_(site) {
-  if (name_) logRecord(LogLevel::Info, site_, "%s start", name_);
+  if (logsSteps()) logRecord(LogLevel::Info, site_, "%s start", name_);
 }
 
 LoggedStep::~LoggedStep() {
-  if (name_ && std::uncaught_exceptions() == exceptionsAtStart_) {
+  if (logsSteps() && std::uncaught_exceptions() == exceptionsAtStart_) {
     logRecord(LogLevel::Info, site_, "%s done", name_);
   }
 }

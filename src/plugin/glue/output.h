@@ -30,8 +30,16 @@ void InfoOutput(const char* text, const char* detail = nullptr, CallSite site = 
 // A record of the level Debug, Info or Error, formatted as by printf.
 #define PLUGIN_LOG(level, ...) ::plugin::logRecord(::host::LogLevel::level, {}, __VA_ARGS__)
 
-// Logs its name with "start" now, and with "done" at the end of a scope that no exception leaves.
-// Without a name it is silent.
+// Only the threads of a job of many pages log their work in detail, which each turns on for itself.
+// So the steps that a single page shares with them are silent.
+void logStepsOfThisThread() noexcept;
+bool logsSteps() noexcept;
+
+#define PLUGIN_STEP_LOG(level, ...) \
+  (::plugin::logsSteps() ? PLUGIN_LOG(level, __VA_ARGS__) : void())
+
+// On such a thread, logs its name with "start" now, and with "done" at the end of a scope that no
+// exception leaves.
 class LoggedStep {
  public:
   explicit LoggedStep(const char* name, CallSite site = {}) noexcept;

@@ -11,30 +11,31 @@
 namespace plugin {
 
 void ScanProcessing::threadBlockProcessing() {
-  const LoggedStep step("# threadBlockProcessing");
-  const auto fail = [this](const std::exception& cause, const char* key) {
+  logStepsOfThisThread();
+  const auto fail = [this](const char* line, const char* key) {
     enter(PipelineState::BlocksDone, QTRXStatus::UNKNOWN_ERROR);
-    PLUGIN_LOG(Error, "%s", cause.what());
+    if (line) PLUGIN_LOG(Error, "%s", line);
     if (key) ErrorOutput(key);
   };
   try {
+    const LoggedStep step("# threadBlockProcessing");
     unsigned number = 0;
     while (std::optional<QTRXImageBlock> block = m_blockQueue.pop()) {
       assemblePage(number++, std::move(*block));
     }
     enter(PipelineState::BlocksDone);
   } catch (const BadBlock& cause) {
-    fail(cause, nullptr);
+    fail(cause.what(), nullptr);
   } catch (const BitmapFailure& cause) {
-    fail(cause, error_key::kNoMemory);
-  } catch (const std::exception& cause) {
-    fail(cause, error_key::kKfNoMemory);
+    fail(cause.what(), error_key::kNoMemory);
+  } catch (const std::exception&) {
+    fail(nullptr, error_key::kKfNoMemory);
   }
 }
 
 // Takes all blocks of the page from the queue. If they end too soon, the page is dropped.
 void ScanProcessing::assemblePage(unsigned number, QTRXImageBlock firstBlock) {
-  const LoggedStep step("- The page processing");
+  InfoOutput("- The page processing start");
   BlockConverter converter(m_job.page);
   PageBuilder page(m_job.page);
   Enlarger enlarger(m_job.page, page);
@@ -44,10 +45,12 @@ void ScanProcessing::assemblePage(unsigned number, QTRXImageBlock firstBlock) {
     if (!converter.pageIsComplete()) {
       BandEntry band = {converter.convert(std::move(*scanned))};
       if (m_job.colorTransform) manageColors(*m_job.colorTransform, band.block);
-      enlarger.Resample(band.block.lines());
+      // The page's last lines lie between the device's last one on it and the next.
+      enlarger.Resample(band.block.lines(1));
       if (band.block.completesPage()) {
         enlarger.flush();
         band.page = page.finish(m_job.IsDuplexLongEdgeSecondPage(number));
+        InfoOutput("- The page processing done");
         freePageGate();
       }
       m_bandQueue.push(std::move(band));

@@ -30,10 +30,11 @@ class Enlarger {
     std::vector<uint8_t> buffer;
   };
 
+  Lines enlarged(const Lines& lines);
   void SetupResample(ResampleMethod method, uint32_t exponent);
   std::span<Pass> passes() { return std::span(passes_).first(passCount_); }
-  void feed(std::span<Pass> passes, const Lines& lines);
-  void apply(std::span<Pass> passes, const Lines& lines, FilterStage stage);
+  Lines feed(std::span<Pass> passes, const Lines& lines);
+  Lines apply(std::span<Pass> passes, const Lines& lines, FilterStage stage);
 
   const PageLayout layout_;
   PageBuilder& page_;

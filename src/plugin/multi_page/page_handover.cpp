@@ -14,12 +14,13 @@ namespace plugin {
 using std::to_string;
 
 void ScanProcessing::threadPreview() {
-  const LoggedStep step("# threadPreview");
+  logStepsOfThisThread();
   const auto fail = [this](const char* detail) {
     enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
     ErrorOutput(error_key::kNoMemory, detail);
   };
   try {
+    const LoggedStep step("# threadPreview");
     while (std::optional<BandEntry> band = nextBand()) showBand(std::move(*band));
     enter(PipelineState::AllDone);
   } catch (const BitmapFailure& cause) {
@@ -45,9 +46,8 @@ void ScanProcessing::showBand(BandEntry band) {
   const bool report = (m_progressSteps.isStep(percent) || !hasPreviews) && caller;
 
   if (hasPreviews) {
-    CreatePreview(band.block);
-    if ((report || band.page) &&
-        !m_preview->write(caller ? previewPath(percent) : parkedPreviewPath(m_previewPage))) {
+    const std::string path = caller ? previewPath(percent) : parkedPreviewPath(m_previewPage);
+    if (!CreatePreview(band.block, path, report || band.page)) {
       return enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
     }
   }
@@ -58,12 +58,13 @@ void ScanProcessing::showBand(BandEntry band) {
   if (band.page) finishPage({std::move(band.page), caller != nullptr});
 }
 
-void ScanProcessing::CreatePreview(const KFBlock& block) {
-  if (!m_preview) m_preview.emplace(m_job.page, previewSizeOf(m_job.page), Keeping::Lasting);
-  if (!m_preview->append(block)) throw std::bad_alloc();
+bool ScanProcessing::CreatePreview(const KFBlock& block, const std::string& path, bool writeFile) {
+  if (!m_preview) m_preview.emplace(m_job.page, previewSizeOf(m_job.page), Pipeline::MultiPage);
+  if (!m_preview->append(block.allLines())) return false;
   if (m_job.page.onItsSide && block.completesPage() && !m_preview->turnUpright()) {
     throw BitmapFailure("preview rotate 2");
   }
+  return !writeFile || m_preview->write(path);
 }
 
 void ScanProcessing::finishPage(FinishedPage page) {

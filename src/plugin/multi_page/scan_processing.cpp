@@ -6,6 +6,11 @@
 #include "plugin/glue/output.h"
 
 namespace plugin {
+namespace {
+
+constexpr char kReadFailed[] = "session->getImageBlock FAIL";
+
+}  // namespace
 
 ScanProcessing::ScanProcessing(ScanJob job, Handover handover, std::optional<unsigned> pagesWanted)
     : m_job(std::move(job)), m_handover(handover), m_pagesWanted(pagesWanted) {}
@@ -78,11 +83,6 @@ QTRXStatus ScanProcessing::result() const {
   return m_state == PipelineState::Cancelled ? QTRXStatus::CANCEL : m_result;
 }
 
-bool ScanProcessing::isScanning() {
-  const std::lock_guard lock(m_imagesMutex);
-  return m_state == PipelineState::Scanning;
-}
-
 // False when the job ends first.
 bool ScanProcessing::waitWhileScanning(auto condition) {
   std::unique_lock lock(m_imagesMutex);
@@ -97,50 +97,45 @@ void ScanProcessing::joinThreads() {
 }
 
 void ScanProcessing::threadScan() {
-  const LoggedStep step("# threadScan");
+  logStepsOfThisThread();
+  InfoOutput("# threadScan start");
   QTRXStatus status = QTRXStatus::UNKNOWN_ERROR;
   try {
     status = readPages();
   } catch (const std::exception&) {
     ErrorOutput(error_key::kKfNoMemory);
   }
+  InfoOutput("# threadScan done");
 
-  if (!isScanning()) {
-    // Another thread has ended the job, and the status is only the echo of its interruption.
-    PLUGIN_LOG(Error, "status == abort");
-  } else if (status == QTRXStatus::CANCEL) {
-    PLUGIN_LOG(Error, "session->getImageBlock cancel");
-    enter(PipelineState::Cancelled);
-  } else {
-    if (status != QTRXStatus::SUCCESS) PLUGIN_LOG(Error, "session->getImageBlock FAIL");
-    enter(PipelineState::ScanDone, status);
-  }
+  std::unique_lock lock(m_imagesMutex);
+  const bool isOvertaken = m_state != PipelineState::Scanning;
+  const bool isAborted = isOvertaken && m_state != PipelineState::Cancelled;
+  lock.unlock();
+  if (isAborted) PLUGIN_LOG(Error, "status == abort");
+  // When another thread has ended the job, the status is only the echo of its interruption.
+  if (isOvertaken) return;
+  enter(status == QTRXStatus::CANCEL ? PipelineState::Cancelled : PipelineState::ScanDone, status);
 }
 
 QTRXStatus ScanProcessing::readPages() {
-  while (m_hasNext && m_pagesBegun != m_pagesWanted) {
-    QTRXStatus status = readPage();
-    if (status != QTRXStatus::SUCCESS) return status;
-    if (!waitForRoom()) return QTRXStatus::CANCEL;
-
-    const LoggedStep step(scanThreadText("-- queryNextPage"));
-    bool hasNext = false;
-    status = m_job.session.queryNextPage(hasNext);
-    if (status != QTRXStatus::SUCCESS && status != QTRXStatus::NO_DOCUMENT) return status;
-    m_hasNext = status == QTRXStatus::SUCCESS && hasNext;
+  QTRXStatus status = QTRXStatus::SUCCESS;
+  while (status == QTRXStatus::SUCCESS && m_hasNext && m_pagesBegun != m_pagesWanted) {
+    status = readPage();
+    if (status == QTRXStatus::SUCCESS) status = askForNextPage();
   }
-  return QTRXStatus::SUCCESS;
+  return status;
 }
 
 QTRXStatus ScanProcessing::readPage() {
-  const LoggedStep pageStep(scanThreadText("- The page scanning"));
+  PLUGIN_STEP_LOG(Info, "- The page scanning start");
   for (bool isFirst = true, isLast = false; !isLast; isFirst = false) {
-    const LoggedStep blockStep(scanThreadText("-- getImageBlock"));
     QTRXImageBlock block;
+    PLUGIN_STEP_LOG(Info, "-- getImageBlock start");
     const QTRXStatus status = readBlock(m_job.session, block);
+    PLUGIN_STEP_LOG(Info, "-- getImageBlock done");
     if (status != QTRXStatus::SUCCESS) {
-      if (m_handover == Handover::OneAtATime)
-        PLUGIN_LOG(Error, "session->getImageBlock unsucceess");
+      PLUGIN_STEP_LOG(Error, "session->getImageBlock unsucceess");
+      if (status != QTRXStatus::CANCEL) PLUGIN_STEP_LOG(Error, "%s", kReadFailed);
       return status;
     }
     if (isFirst) {
@@ -150,6 +145,24 @@ QTRXStatus ScanProcessing::readPage() {
     isLast = block.isLastBlock();
     if (!m_blockQueue.push(std::move(block))) return QTRXStatus::CANCEL;
   }
+  PLUGIN_STEP_LOG(Info, "- The page scanning done");
+  return QTRXStatus::SUCCESS;
+}
+
+// An empty feeder is no failure here, however the scanner puts it.
+QTRXStatus ScanProcessing::askForNextPage() {
+  if (!waitForRoom()) return QTRXStatus::CANCEL;
+
+  bool hasNext = false;
+  PLUGIN_STEP_LOG(Info, "-- queryNextPage start");
+  const QTRXStatus status = m_job.session.queryNextPage(hasNext);
+  PLUGIN_STEP_LOG(Info, "-- queryNextPage done");
+  if (status != QTRXStatus::SUCCESS && status != QTRXStatus::NO_DOCUMENT) {
+    PLUGIN_STEP_LOG(Error, "%s",
+                    status == QTRXStatus::CANCEL ? "session->getImageBlock cancel" : kReadFailed);
+    return status;
+  }
+  m_hasNext = status == QTRXStatus::SUCCESS && hasNext;
   return QTRXStatus::SUCCESS;
 }
 
@@ -166,11 +179,6 @@ bool ScanProcessing::waitForRoom() {
     return m_handover == Handover::AllAtOnce ||
            m_pagesBegun - m_nextHandout < pagesThatFit(m_job.page);
   });
-}
-
-// The scan loop logs its steps only when it has a thread of its own.
-const char* ScanProcessing::scanThreadText(const char* text) const {
-  return m_handover == Handover::OneAtATime ? text : nullptr;
 }
 
 }  // namespace plugin

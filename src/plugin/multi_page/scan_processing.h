@@ -89,15 +89,14 @@ class ScanProcessing {
   // scan_processing.cpp: the states and the scan loop
   void enter(PipelineState state, QTRXStatus reason = QTRXStatus::SUCCESS);
   QTRXStatus result() const;
-  bool isScanning();
   bool waitWhileScanning(auto condition);
   void joinThreads();
   void threadScan();
   QTRXStatus readPages();
   QTRXStatus readPage();
+  QTRXStatus askForNextPage();
   bool waitAtPageGate();
   bool waitForRoom();
-  const char* scanThreadText(const char* text) const;
 
   // block_processing.cpp
   void threadBlockProcessing();
@@ -108,7 +107,7 @@ class ScanProcessing {
   void threadPreview();
   std::optional<BandEntry> nextBand();
   void showBand(BandEntry band);
-  void CreatePreview(const KFBlock& block);
+  bool CreatePreview(const KFBlock& block, const std::string& path, bool writeFile);
   void finishPage(FinishedPage page);
   lua_State* callerWaitingForPreview();
   std::string stepName(int percent) const;

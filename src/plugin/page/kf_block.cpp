@@ -16,7 +16,6 @@ void decompress(QTRXImageBlock& block) {
     throw BadBlock("QTRXImageBlock::Decompress FAIL");
   }
   block = std::move(decoded);
-  PLUGIN_LOG(Debug, "block w:%u, h:%u", block.getWidth(), block.getHeight());
 }
 
 void orderColors(QTRXImageBlock& block) {
@@ -46,10 +45,14 @@ QTRXStatus readBlock(QTRXSession& session, QTRXImageBlock& block) {
 }
 
 KFBlock BlockConverter::convert(QTRXImageBlock block) {
-  if (QTRXIsCompressedType(block.getDataType())) decompress(block);
+  if (QTRXIsCompressedType(block.getDataType())) {
+    decompress(block);
+    PLUGIN_STEP_LOG(Debug, "block w:%u, h:%u", block.getWidth(), block.getHeight());
+  }
   const QTRXDataType type = block.getDataType();
   if (QTRXIsColorType(type) && type != QTRXDataType::RGB_TRIPLETS) orderColors(block);
   check(block);
+  PLUGIN_STEP_LOG(Debug, "scannedBlock w:%u, h:%u", block.getWidth(), block.getHeight());
   if (type == QTRXDataType::BW_BITS) SwapBW({block.getData(), block.getDataSize()});
 
   const uint32_t height = page_.size.height;
@@ -63,6 +66,8 @@ KFBlock BlockConverter::convert(QTRXImageBlock block) {
 
 // Nothing that the device says about a block is taken on trust: all later steps rely on this.
 void BlockConverter::check(const QTRXImageBlock& block) {
+  // This is all that taking a block's lines over takes, as they stay where they are.
+  const LoggedStep step("-- CopyScannedBlockToRS");
   if (block.getDataType() != dataTypeOf(page_.format)) {
     throw BadBlock("the block's type does not fit the page");
   }
@@ -79,25 +84,21 @@ void BlockConverter::check(const QTRXImageBlock& block) {
 void manageColors(imaging::ImageCMS& transform, KFBlock& block) {
   const LoggedStep step("-- implement ICC");
   uint8_t* const pixels = block.image.getData();
-  if (!transform.Translate(pixels, block.image.getWidth(), pixels, block.lineCount,
-                           block.image.getBytesPerLine())) {
-    PLUGIN_LOG(Error, "TranslateBitmapBits FAIL");
-  }
+  transform.Translate(pixels, block.image.getWidth(), pixels, block.image.getHeight(),
+                      block.image.getBytesPerLine());
 }
 
-void CopyScannedBlockToRS(const KFBlock& block, const PageLayout& page, Bitmap& strip) {
-  const LoggedStep step("-- CopyScannedBlockToRS");
-  const Lines lines = block.lines();
+void CopyScannedBlockToRS(const Lines& lines, const PageLayout& page, Bitmap& strip) {
   if (!strip || Size{strip->Width(), strip->Height()} != lines.size) {
     strip = nullptr;
     strip = makeBitmap(lines.size, page.format, int(page.resolution), Keeping::Temporary);
   }
   if (!strip) {
-    PLUGIN_LOG(Error, "new RasterSlab  FAIL");
+    PLUGIN_STEP_LOG(Error, "new RasterSlab  FAIL");
+    PLUGIN_STEP_LOG(Error, "QTRXImageBlock::CopyScannedBlockToRS FAIL");
     return;
   }
   copyLines(lines, *strip, 0, "scannedBlock->Lock  FAIL");
-  PLUGIN_LOG(Debug, "scannedBlock w:%u, h:%u", strip->Width(), strip->Height());
 }
 
 }  // namespace plugin

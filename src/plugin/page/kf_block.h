@@ -1,6 +1,7 @@
 // From the blocks that a device sends to lines in the page's format.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 
@@ -16,9 +17,12 @@ inline constexpr int kPageComplete = 100;  // per cent
 // Lines of a page in its format, at the device's resolution. They stay in the buffer that they were
 // received or decoded into, and move from worker to worker with it.
 struct KFBlock {
-  Lines lines() const {
-    return {image.getData(), {image.getWidth(), lineCount}, image.getBytesPerLine()};
+  // Those that lie on the page, and up to `extra` of those that the device has sent beyond its end.
+  Lines lines(uint32_t extra = 0) const {
+    const uint32_t count = lineCount + std::min(extra, image.getHeight() - lineCount);
+    return {image.getData(), {image.getWidth(), count}, image.getBytesPerLine()};
   }
+  Lines allLines() const { return lines(image.getHeight()); }
   uint32_t getDataSize() const { return image.getDataSize(); }
   bool completesPage() const { return percent == kPageComplete; }
 
@@ -64,8 +68,8 @@ class BlockConverter {
 // Translates the lines of a colour block in place. If that fails they go on as they are.
 void manageColors(imaging::ImageCMS& transform, KFBlock& block);
 
-// The block's lines as a host bitmap, which the host can scale. `strip` is used again when it has
+// The lines as a host bitmap, which the host can scale. `strip` is used again when it has
 // the right size, and is null afterwards when none can be made. Throws BitmapFailure.
-void CopyScannedBlockToRS(const KFBlock& block, const PageLayout& page, Bitmap& strip);
+void CopyScannedBlockToRS(const Lines& lines, const PageLayout& page, Bitmap& strip);
 
 }  // namespace plugin

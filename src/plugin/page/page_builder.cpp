@@ -22,7 +22,7 @@ void PageBuilder::append(const Lines& lines) {
   linesWritten_ += copyLines(lines, *page_, linesWritten_, kLockFailed);
 }
 
-Bitmap PageBuilder::finish(bool upsideDown) {
+Bitmap PageBuilder::finish(std::optional<bool> isLongEdgeBack) {
   fillWhite(*page_, linesWritten_, kLockFailed);
   if (onItsSide_) {
     const LoggedStep step("-- CreateRotated for needRotateImageOnHost");
@@ -30,9 +30,9 @@ Bitmap PageBuilder::finish(bool upsideDown) {
       throw BitmapFailure("rsTransformations::CreateRotated needRotateImageOnHost FAIL");
     }
   }
-  if (upsideDown) {
+  if (isLongEdgeBack.has_value()) {
     const LoggedStep step("-- CreateRotated for IsDuplexLongEdgeSecondPage");
-    if (!turn(page_, Turn::Half)) {
+    if (*isLongEdgeBack && !turn(page_, Turn::Half)) {
       throw BitmapFailure("rsTransformations::CreateRotated IsDuplexLongEdgeSecondPage FAIL");
     }
   }

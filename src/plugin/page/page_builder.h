@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "plugin/page/bitmap.h"
 #include "plugin/page/page_layout.h"
@@ -16,9 +17,9 @@ class PageBuilder {
   // Takes enlarged lines. What lies outside the page is cut off.
   void append(const Lines& lines);
 
-  // Fills what is still missing with white and gives the page away, upright. `upsideDown` is for
-  // the back of a sheet that is bound on its long edge.
-  Bitmap finish(bool upsideDown);
+  // Fills what is still missing with white and gives the page away, upright. `isLongEdgeBack` is
+  // none unless the sheet is bound on its long edge.
+  Bitmap finish(std::optional<bool> isLongEdgeBack);
 
  private:
   const bool onItsSide_;

@@ -13,6 +13,11 @@ namespace {
 constexpr int kPointsBetweenSteps = 10;
 constexpr char kCopyStep[] = "preview copy";
 
+// A single page's preview only ever goes into files; that of a job may be attached to its page.
+Keeping keepingOf(Pipeline pipeline) {
+  return pipeline == Pipeline::SinglePage ? Keeping::Temporary : Keeping::Lasting;
+}
+
 Bitmap reduced(const RasterSlab& strip, Size size, Keeping keeping) {
   const LoggedStep step("-- CreateResized for preview");
   return Bitmap(rsTransformations::CreateResized(&strip, size.width, size.height,
@@ -30,25 +35,25 @@ bool ProgressSteps::isStep(int percent) {
   return due && (!onItsSide_ || percent == kPageComplete);
 }
 
-PreviewBuilder::PreviewBuilder(const PageLayout& page, Size size, Keeping keeping)
+PreviewBuilder::PreviewBuilder(const PageLayout& page, Size size, Pipeline pipeline)
     : page_(page),
       size_(size),
-      keeping_(keeping),
+      pipeline_(pipeline),
       preview_(makeBitmap({size.width, 0}, ImageFormat::Rgb24, RasterSlab::PreviewResolution(),
-                          keeping)) {
+                          keepingOf(pipeline))) {
   if (!preview_) throw BitmapFailure(kCopyStep);
 }
 
-bool PreviewBuilder::append(const KFBlock& block) {
-  const Size size = {size_.width, linesFor(block.lines().size)};
+bool PreviewBuilder::append(const Lines& lines) {
+  const Size size = {size_.width, linesFor(lines.size)};
   if (size.height == 0) return true;
-  CopyScannedBlockToRS(block, page_, strip_);
-  const Bitmap scaled = strip_ ? reduced(*strip_, size, keeping_) : nullptr;
+  CopyScannedBlockToRS(lines, page_, strip_);
+  const Bitmap scaled = strip_ ? reduced(*strip_, size, keepingOf(pipeline_)) : nullptr;
   if (!scaled) return false;
 
   const LineLock<const RasterSlab> colors(*scaled, scaled->LockRGB(0, size.height), kCopyStep);
-  const Lines lines = {colors.data(), size, bytesPerLine(size.width, ImageFormat::Rgb24)};
-  copyLines(lines, *preview_, grow(size.height, kCopyStep), kCopyStep);
+  const Lines drawn = {colors.data(), size, bytesPerLine(size.width, ImageFormat::Rgb24)};
+  copyLines(drawn, *preview_, grow(size.height, kCopyStep), kCopyStep);
   return true;
 }
 
@@ -75,8 +80,9 @@ uint32_t PreviewBuilder::linesFor(Size block) {
   double lines = 0;
   double carried = 0;
   carry_ = std::modf(carry_ + std::modf(exact, &lines), &carried);
-  return uint32_t(
-      std::min<double>(std::max(lines + carried, 1.0), kLongestSide - preview_->Height()));
+  const double count = pipeline_ == Pipeline::SinglePage ? std::max(lines + carried, 1.0)
+                                                         : std::max(lines, 1.0) + carried;
+  return uint32_t(std::min<double>(count, kLongestSide - preview_->Height()));
 }
 
 void PreviewBuilder::pad(const char* step) {

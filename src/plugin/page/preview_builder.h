@@ -27,11 +27,10 @@ class ProgressSteps {
 // Draws the preview of one page, block by block. All members throw BitmapFailure.
 class PreviewBuilder {
  public:
-  // A temporary preview only ever goes into files; a lasting one may be attached to its page.
-  PreviewBuilder(const PageLayout& page, Size size, Keeping keeping);
+  PreviewBuilder(const PageLayout& page, Size size, Pipeline pipeline);
 
-  // False, and nothing is drawn, when the block cannot be scaled.
-  [[nodiscard]] bool append(const KFBlock& block);
+  // False, and nothing is drawn, when the lines cannot be scaled.
+  [[nodiscard]] bool append(const Lines& lines);
 
   // For the complete preview of a page on its side. False, and it stays so, when it cannot turn.
   [[nodiscard]] bool turnUpright();
@@ -49,7 +48,7 @@ class PreviewBuilder {
 
   const PageLayout page_;
   const Size size_;
-  const Keeping keeping_;
+  const Pipeline pipeline_;
   Bitmap preview_;
   Bitmap strip_;
   double carry_ = 0;  // the fractions of a line that earlier blocks have left over

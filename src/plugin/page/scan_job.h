@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "imaging/image_cms.h"
@@ -14,8 +15,10 @@ namespace plugin {
 struct ScanJob {
   // Of the job's page of this number, counted from 0.
   bool isBackSide(unsigned number) const { return startsOnBackSide == (number % 2 == 0); }
-  bool IsDuplexLongEdgeSecondPage(unsigned number) const {
-    return longEdgeDuplex && isBackSide(number);
+
+  // None unless the sheets are bound on their long edge.
+  std::optional<bool> IsDuplexLongEdgeSecondPage(unsigned number) const {
+    return longEdgeDuplex ? std::optional(isBackSide(number)) : std::nullopt;
   }
 
   QTRXSession& session;  // open, with the first page in position

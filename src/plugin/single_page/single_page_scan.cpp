@@ -21,7 +21,11 @@ Outcome SinglePageScan::ScanImage(const ScanJob& job, lua_State* L, const char* 
   PLUGIN_LOG(Debug, "-- dwHeight:%u", scannedHeight);
   if (const char* refusal = sizeRefusal(job.page)) return failWith(refusal);
 
-  return SinglePageScan(job, L, operation, previewSize).run(page);
+  try {
+    return SinglePageScan(job, L, operation, previewSize).run(page);
+  } catch (const std::exception&) {
+    return failWith(error_key::kNoMemory);
+  }
 }
 
 SinglePageScan::SinglePageScan(const ScanJob& job, lua_State* L, const char* operation,
@@ -69,17 +73,16 @@ std::optional<QTRXStatus> SinglePageScan::readBlocks() {
 
 std::thread SinglePageScan::startWorker(void (SinglePageScan::*work)()) {
   return std::thread([this, work] {
-    const auto fail = [this](const std::exception& cause) {
+    const auto fail = [this] {
       m_blockFailed = true;
       abortQueues();
-      PLUGIN_LOG(Error, "%s", cause.what());
     };
     try {
       (this->*work)();
-    } catch (const BadBlock& cause) {
-      fail(cause);
-    } catch (const std::exception& cause) {
-      fail(cause);
+    } catch (const BadBlock&) {
+      fail();
+    } catch (const std::exception&) {
+      fail();
       ErrorOutput(error_key::kNoMemory);
     }
   });
@@ -124,7 +127,7 @@ void SinglePageScan::ImageProcessingThread() {
 
 void SinglePageScan::appendEnlarged(const KFBlock& block, Bitmap& strip) {
   constexpr char kStep[] = "rsTransformations::CreateResized  FAIL";
-  CopyScannedBlockToRS(block, m_job.page, strip);
+  CopyScannedBlockToRS(block.lines(), m_job.page, strip);
   if (!strip) throw BitmapFailure(kStep);
 
   const Size size = {strip->Width() * m_job.page.xFactor(), strip->Height() * m_job.page.yFactor()};
@@ -151,9 +154,9 @@ void SinglePageScan::PreviewThread() {
 bool SinglePageScan::WritePreview(const KFBlock& block, bool report) {
   if (!m_preview) {
     const PageLayout page = m_job.page.withScannedWidth(block.image.getWidth());
-    m_preview.emplace(page, previewSizeOf(page, m_previewSize), Keeping::Temporary);
+    m_preview.emplace(page, previewSizeOf(page, m_previewSize), Pipeline::SinglePage);
   }
-  if (!m_preview->append(block)) return false;
+  if (!m_preview->append(block.lines())) return false;
   if (!report) return true;
   // A preview that cannot be turned is still better than none.
   if (m_job.page.onItsSide) std::ignore = m_preview->turnUpright();

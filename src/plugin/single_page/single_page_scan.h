@@ -28,7 +28,7 @@ class SinglePageScan {
  public:
   // Progress goes to the CallBack of `L` under the name `operation`. A preview size with a side of
   // 0 is derived from the page. `page` is set only for Done; Failed has written its error key. No
-  // thread is left when this returns, or throws for want of memory or threads.
+  // thread is left when this returns.
   static Outcome ScanImage(const ScanJob& job, lua_State* L, const char* operation,
                            Size previewSize, Bitmap& page);
 

@@ -30,8 +30,9 @@ RigSurroundings::RigSurroundings(const simulator::Settings& settings,
                                  {"ConnectionType", 1u},
                                  {"Address", scanner.address()}}) {}
 
-ScanRig::ScanRig(const simulator::Settings& settings, const std::string& productName)
-    : RigSurroundings(settings, productName) {
+ScanRig::ScanRig(const simulator::Settings& settings, const std::string& productName,
+                 host::LogLevel logLevel)
+    : RigSurroundings(settings, productName), PluginHost(logLevel) {
   lua_pushstring(lua(), previews.path().string().c_str());
   lua_setglobal(lua(), "out");
   run("kf.SetAppKey([[" + key.path() + "]]) dsm = OpenDSM()");

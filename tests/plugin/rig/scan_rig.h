@@ -38,7 +38,8 @@ struct RigSurroundings {
 class ScanRig : public RigSurroundings, public PluginHost {
  public:
   explicit ScanRig(const simulator::Settings& settings,
-                   const std::string& productName = "Kelvane Simulator");
+                   const std::string& productName = "Kelvane Simulator",
+                   host::LogLevel logLevel = host::LogLevel::Error);
 
   // Opens the source and runs `setup`, and forgets their callbacks. Throws when either fails.
   void open(std::string_view setup = "");
