@@ -1,5 +1,4 @@
 // Matching replies, time-outs, cancelling, and connections that break.
-#include "smb/client/connections.h"
 #include "smb/client/request_queue.h"
 #include "smb/scripted_server.h"
 #include "smb/smbport.h"
@@ -92,26 +91,17 @@ TEST_F(IoThreadTest, ARequestWaitsForAFreeSlot) {
 TEST_F(IoThreadTest, AsynchronousRequestsCallBackAndLeaveSlotsToTheOthers) {
   connect({.slots = 4});
   const smb::Locked lock(smb::globalLock());
-  const smb::Context context{};
-  const Bytes address = netbiosAddress(listener.address(), "SERVER");
-  smb::NegotiateRecord record{.serverAddressLength = uint32_t(address.size()),
-                              .serverAddress = uintptr_t(address.data())};
-  smb::ConnectOptions options;
-  smb::Circuit* circuit = nullptr;
-  ASSERT_EQ(smb_sm_connect(record, context, circuit, options), Error::None);
-  smb_co_rele(*circuit, context);
-
   int calls = 0;
   smb::smb_rq requests[3];
   for (smb::smb_rq& rq : requests) {
-    smb_rq_setup(rq, *circuit, smb::Command(kQueryDisk), context);
+    smb_rq_setup(rq, circuit(), smb::Command(kQueryDisk), context);
     rq.callback = [&] { ++calls, smb::smbp_wakeup(&calls); };
     EXPECT_EQ(smb_iod_rq_enqueue(rq), &rq == &requests[2] ? Error::WouldBlock : Error::None);
   }
   auto served = start([&] { serve(kQueryDisk, {.status = 0xC0000022}); });
   while (calls == 0) smb::smbp_msleep(&calls);
   EXPECT_EQ(smb_rq_readreply(requests[0]), Error::AccessDenied);
-  smb_iod_cancel_all(circuit->io);
+  smb_iod_cancel_all(circuit().io);
   EXPECT_EQ(calls, 2);
 }
 
@@ -221,6 +211,46 @@ TEST_F(IoThreadTest, AHeldRequestKeepsItsMidAndGetsTheNewTreeId) {
   EXPECT_EQ(fresh.get().bytes, Bytes{2});
 }
 
+// Until its session is set up, anybody may be at the other end of the new connection.
+TEST_F(IoThreadTest, AHeldRequestTakesNoReplyUntilItIsSentAgain) {
+  connectInUse(60);
+  auto held = startRequest();
+  const Message before = expect(kQueryDisk);
+  reconnect();
+  answer(before, {.bytes = {0}});
+  serve(kSessionSetup, setupReply());
+  serve(kTreeConnect);
+  serve(kQueryDisk, {.bytes = {1}});
+  EXPECT_EQ(held.get().bytes, Bytes{1});
+}
+
+TEST_F(IoThreadTest, AReplyReadAfterABreakIsCheckedWithTheKeyOfItsOwnSession) {
+  negotiate(Profile{.mode = kUserLevel | kEncrypted | kMustSign}.reply());
+  logOn();
+  auto tree = start([&] { return client->connectTree("scans"); });
+  server.send(framed(sign(Reply().to(expect(kTreeConnect)), 3)));
+  ASSERT_EQ(tree.get(), Error::None);
+  smb::markShareInUse(client->minor(), true);
+
+  const smb::Locked lock(smb::globalLock());
+  smb::smb_rq genuine;
+  smb::smb_rq forged;
+  for (smb::smb_rq* rq : {&genuine, &forged}) {
+    smb_rq_setup(*rq, share(), smb::Command(kQueryDisk), context);
+    ASSERT_EQ(smb_iod_rq_enqueue(*rq), Error::None);
+  }
+  {
+    const smb::Unlocked others(smb::globalLock());
+    server.send(framed(sign(Reply().to(expect(kQueryDisk)), 5)));
+    serve(kQueryDisk);
+    server.close();
+    server = listener.accept();
+    expect(kNegotiate);
+  }
+  EXPECT_EQ(smb_rq_readreply(genuine), Error::None);
+  EXPECT_EQ(smb_rq_readreply(forged), Error::Authentication);
+}
+
 TEST_F(IoThreadTest, ARequestThatKeepsBreakingTheConnectionIsGivenUp) {
   connectInUse(60);
   auto result = startRequest();
@@ -230,6 +260,8 @@ TEST_F(IoThreadTest, ARequestThatKeepsBreakingTheConnectionIsGivenUp) {
   }
   EXPECT_EQ(result.get().error, Error::TimedOut);
   EXPECT_EQ(startRequest().get().error, Error::NotConnected);
+  EXPECT_EQ(server.receivePacket(), std::nullopt);
+  EXPECT_FALSE(client->isConnected());
 }
 
 TEST_F(IoThreadTest, ATransactionDoesNotGoOnAcrossAReconnect) {
@@ -249,6 +281,57 @@ TEST_F(IoThreadTest, AReconnectBacksOffUntilItsDeadline) {
   listener.close();
   server.close();
   for (int pauses = 0; pauses < 1 + 2 + 3; ++pauses) clock.expire(1s);
+  EXPECT_EQ(result.get().error, Error::NotConnected);
+}
+
+TEST_F(IoThreadTest, AShareMayAskThatItsRequestsExpireInALongReconnect) {
+  connectInUse(60);
+  locked([&] { share().expiresRequests = true; });
+  auto result = startRequest();
+  expect(kQueryDisk);
+  listener.close();
+  server.close();
+  for (int pauses = 0; pauses < 10; ++pauses) clock.expire(1s);
+  clock.awaitWaitOf(1s);
+  EXPECT_EQ(result.wait_for(0s), std::future_status::timeout);
+  clock.advance(1s);
+  EXPECT_EQ(result.get().error, Error::TimedOut);
+  clock.awaitWaitOf(1s);
+  EXPECT_EQ(startRequest().get().error, Error::TimedOut);
+  EXPECT_TRUE(locked([&] { return share().reconnecting; }));
+  locked([&] { share().expiresRequests = false; });
+}
+
+TEST_F(IoThreadTest, AShareThatIsInUseButNotMountedIsNotConnectedAgain) {
+  connect();
+  const smb::Locked lock(smb::globalLock());
+  smb::Share& used = share();
+  EXPECT_TRUE(used.connected);
+  used.inUse = true;
+  smb::smb_rq rq;
+  smb_rq_setup(rq, used, smb::Command(kQueryDisk), context);
+  const auto served = start([&] {
+    expect(kQueryDisk);
+    reconnect();
+    serve(kSessionSetup, setupReply());
+    EXPECT_EQ(server.receivePacket(), std::nullopt);
+  });
+  EXPECT_EQ(smb_rq_run(rq), Error::NotConnected);
+  EXPECT_TRUE(rq.restart);
+}
+
+TEST_F(IoThreadTest, AfterFiveBusyLogonsTheReconnectStartsOverAndAfterARefusalItEnds) {
+  connectInUse(60);
+  auto result = startRequest();
+  expect(kQueryDisk);
+  reconnect();
+  for (int tries = 0; tries < 5; ++tries) {
+    while (tries > 0 && !clientHasSent()) clock.expire(1s);
+    serve(kSessionSetup, {.status = 0xC000022D});
+  }
+  EXPECT_EQ(server.receivePacket(), std::nullopt);
+  reconnect();
+  serve(kSessionSetup, {.status = 0xC000006D});
   EXPECT_EQ(result.get().error, Error::NotConnected);
 }
 

@@ -1,9 +1,8 @@
 // Negotiate, session setup and tree connect, byte by byte.
-#include <algorithm>
-
 #include "platform/random.h"
-#include "primitives/md5.h"
 #include "primitives/scope_exit.h"
+#include "smb/client/extended_security.h"
+#include "smb/client/session_commands.h"
 #include "smb/scripted_server.h"
 
 namespace {
@@ -14,7 +13,6 @@ using smb::Error;
 namespace flag = smb::circuit_flag;
 
 constexpr uint32_t kMoreProcessing = 0xC0000016;
-constexpr char kNtlmResponse[] = "67c43011f30298a2ad35ece64f16331c44bdbed927841f94";
 constexpr char kNtlmsspOid[] = "060a 2b06010401823702020a";
 
 Bytes terminated(std::string_view text) { return join({bytesOf(text), {0}}); }
@@ -100,12 +98,6 @@ TEST_F(LogonTest, AnNtlmSessionIsSignedWithItsKeyAndResponse) {
   EXPECT_EQ(slice(setup.all, 14, 8), bytesOf("BSRSPLY "));
   EXPECT_EQ(slice(setup.bytes(), 0, 48), join({Bytes(24), fromHex(kNtlmResponse)}));
 
-  const auto sign = [](Bytes message, uint32_t sequence) {
-    const Bytes key = join({fromHex("d87262b0cde4b1cb7499becccdf10784"), fromHex(kNtlmResponse)});
-    std::ranges::copy(join({le32(sequence), le32(0)}), &message[14]);
-    std::copy_n(primitives::Md5::of(join({key, message})).begin(), 8, &message[14]);
-    return message;
-  };
   auto result = start([&] { return client->connectTree("scans"); });
   const Message tree = expect(kTreeConnect);
   EXPECT_EQ(tree.all, sign(tree.all, 2));
@@ -123,6 +115,28 @@ TEST_F(LogonTest, DosAccessDeniedIsAnAuthenticationErrorAndAGuestIsMarked) {
   logOn(0, setupReply(join({{0}, ucs2(u"Windows 5.1")}), 1));
   EXPECT_EQ(client->circuitFlags() & ~0xFFu,
             flag::kGuest | flag::kWindows5 | flag::kHasSession | flag::kSmallServer);
+}
+
+TEST_F(LogonTest, ALogonUnderWayKeepsItsCredentials) {
+  negotiate(Profile().reply());
+  auto first = start([&] { return client->logOn(0, "First"); });
+  const Message setup = expect(kSessionSetup);
+  EXPECT_EQ(client->logOn(0, "Second"), Error::InvalidArgument);
+  answer(setup, setupReply());
+  EXPECT_EQ(first.get(), Error::None);
+  EXPECT_EQ(client->logOn(0, "First"), Error::None);
+}
+
+TEST_F(LogonTest, SessionCommandsAreRefusedToOtherThreadsAndInTheWrongState) {
+  connect();
+  const smb::Locked lock(smb::globalLock());
+  EXPECT_EQ(smb_smb_negotiate(circuit(), context, &context), Error::InvalidArgument);
+  EXPECT_EQ(smb_smb_ssnsetup(circuit(), context), Error::InvalidArgument);
+  EXPECT_EQ(smb_smb_ssnclose(circuit(), context), Error::InvalidArgument);
+  EXPECT_EQ(smb_gss_take_server_blob(circuit(), nullptr, {}), Error::BrokenPipe);
+  for (const auto event : {smb::IoEvent::Negotiate, smb::IoEvent::SessionSetup}) {
+    EXPECT_EQ(smb_iod_post_event(circuit().io, event, &context), Error::AlreadyConnected);
+  }
 }
 
 TEST_F(LogonTest, OnlyAMatchingCircuitIsShared) {

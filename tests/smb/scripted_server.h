@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 
+#include "primitives/md5.h"
+#include "smb/client/connections.h"
 #include "smb/support/commands.h"
 #include "smb/support/peer.h"
 #include "smb/support/watched_clock.h"
@@ -61,7 +64,23 @@ inline Reply setupReply(const Bytes& names = {}, uint16_t action = 0) {
   return {join({fromHex("ff000000"), le16(action)}), names};
 }
 
+// The response to that challenge for "Password".
+constexpr char kNtlmResponse[] = "67c43011f30298a2ad35ece64f16331c44bdbed927841f94";
+
+// With the key of a session that began with that response.
+inline Bytes sign(Bytes message, uint32_t sequence) {
+  const Bytes key = join({fromHex("d87262b0cde4b1cb7499becccdf10784"), fromHex(kNtlmResponse)});
+  std::ranges::copy(join({le32(sequence), le32(0)}), &message[14]);
+  std::copy_n(primitives::Md5::of(join({key, message})).begin(), 8, &message[14]);
+  return message;
+}
+
 auto start(auto call) { return std::async(std::launch::async, call); }
+
+auto locked(auto call) {
+  const smb::Locked lock(smb::globalLock());
+  return call();
+}
 
 class ScriptedServer : public testing::Test {
  protected:
@@ -122,6 +141,25 @@ class ScriptedServer : public testing::Test {
   std::future<SmbReply> startRequest(uint32_t replyRoom = 4096) {
     return start([=, this] { return client->request(command::kQueryDisk, {}, {}, replyRoom); });
   }
+
+  // The records behind the client's minor, for what no device command does. They are touched under
+  // the global lock.
+  smb::Circuit& circuit() {
+    const Bytes address = netbiosAddress(listener.address(), "SERVER");
+    smb::NegotiateRecord record{.serverAddressLength = uint32_t(address.size()),
+                                .serverAddress = uintptr_t(address.data())};
+    smb::ConnectOptions options;
+    smb::Circuit* found = nullptr;
+    if (failed(smb_sm_connect(record, context, found, options))) {
+      throw std::runtime_error("no circuit");
+    }
+    smb_co_rele(*found, context);
+    return *found;
+  }
+
+  smb::Share& share() { return static_cast<smb::Share&>(*circuit().children.at(0)); }
+
+  const smb::Context context{};
 
   // The server goes first, so that the client does not wait for its farewells to be answered.
   WatchedClock clock;

@@ -1,4 +1,5 @@
 // Simple requests, reads, writes and transactions against servers that Samba cannot play.
+#include "smb/client/file_transfer.h"
 #include "smb/scripted_server.h"
 
 namespace {
@@ -84,6 +85,36 @@ TEST_F(TransferTest, CountsThatCannotBeRightAreRefused) {
   EXPECT_EQ(result.get(), Error::BadReply);
 }
 
+TEST_F(TransferTest, AFailedWriteLeavesItsTransferAsItWas) {
+  connect();
+  buffer = noise(1500, 4);
+  smb::uio transfer = uio_new(7, smb::Direction::Write);
+  uio_add_segment(transfer, std::span(buffer).first(600));
+  uio_add_segment(transfer, std::span(buffer).subspan(600));
+  const auto served = start([&] {
+    serve(kWrite, {le16(1000)});
+    serve(kWrite, {.status = 0xC000007F});
+  });
+  EXPECT_EQ(locked([&] { return smb_write_transfer(share(), kFileId, transfer, context); }),
+            Error::NoSpace);
+  EXPECT_EQ(transfer.position, 7u);
+  Bytes left(buffer.size());
+  smb::uio_copy(left, transfer);
+  EXPECT_TRUE(left == buffer);
+}
+
+TEST_F(TransferTest, ACommandToWriteNoBytesIsAlwaysACoreWrite) {
+  connect({.capabilities = kLargeFiles | kLargeWrite});
+  auto result = start([&] {
+    const smb::Locked lock(smb::globalLock());
+    smb::uio transfer = uio_new(7, smb::Direction::Write);
+    smb::Piece piece{share(), kFileId, transfer, context, 0};
+    return smb_cmd_write(piece);
+  });
+  EXPECT_EQ(serve(kWrite, {le16(0)}).words(), fromHex("2143 0000 07000000 0000"));
+  EXPECT_EQ(result.get(), Error::None);
+}
+
 TEST_F(TransferTest, PiecesAreAsLargeAsTheServerAllows) {
   constexpr uint32_t kLarge = kLargeRead | kLargeWrite;
   const struct {
@@ -129,6 +160,16 @@ TEST_F(TransferTest, ASimpleReplyMustFitItsBuffer) {
     serve(kQueryDisk, {noise(6, 1), noise(10, 2)});
     EXPECT_EQ(result.get().error, error);
   }
+}
+
+TEST_F(TransferTest, BytesWithoutAnAddressAreRefused) {
+  connect();
+  smb::SimpleRequestRecord request{.command = kQueryDisk, .byteCount = 1};
+  smb::TransactionRecord transaction{.dataCount = 1};
+  smb::TransferRecord write{.count = 1};
+  EXPECT_EQ(client->control(smb::Control::SimpleRequest, &request), Error::BadAddress);
+  EXPECT_EQ(client->control(smb::Control::Transaction, &transaction), Error::BadAddress);
+  EXPECT_EQ(client->control(smb::Control::Write, &write), Error::BadAddress);
 }
 
 class TransactionTest : public ScriptedServer {

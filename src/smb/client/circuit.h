@@ -44,8 +44,11 @@ struct ServerFacts {
   Charset charset() const { return can(capability::kUnicode) ? Charset::Unicode : Charset::Oem; }
 };
 
+// The requests that it has signed share it, since their replies may be read after a reconnect.
+using SigningKey = std::shared_ptr<const Bytes>;
+
 struct Signing {
-  Bytes key;  // empty until a session setup has made one
+  SigningKey key;  // null until a session setup has made one
   uint32_t sequence = 0;
 };
 
@@ -69,6 +72,7 @@ struct Circuit : ConnectionObject {
 
   uint32_t flags = 0;  // of circuit_flag
   bool cancelled = false;
+  bool loggingOn = false;  // the credentials are those of a session setup that is under way
   Credentials credentials;
   ServerFacts server;
   Signing signing;
@@ -98,11 +102,26 @@ struct Share : ConnectionObject {
   std::string name;
   ShareType type = ShareType::Disk;
   uint16_t treeId = kNoId;
+  bool connected = false;  // it has had a tree id
+  bool reconnecting = false;
 
-  // Only a share that is in use is worth a reconnect, and is connected again by it.
+  // A reconnect goes on for as long as some share is mounted or in use. It connects only the
+  // mounted ones again.
+  unsigned mountCount = 0;
   bool inUse = false;
+
+  // Its requests fail rather than wait for a long reconnect.
+  bool expiresRequests = false;
 
   Circuit& circuit() const { return static_cast<Circuit&>(*parent); }
 };
+
+inline const std::string& smb_circuit_password(const Circuit& circuit) {
+  return circuit.credentials.password;
+}
+
+inline const std::string& smb_share_circuit_password(const Share& share) {
+  return smb_circuit_password(share.circuit());
+}
 
 }  // namespace smb

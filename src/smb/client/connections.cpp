@@ -33,7 +33,6 @@ void smb_circuit_free(ConnectionObject& object) {
   const std::unique_ptr<Circuit> circuit(static_cast<Circuit*>(&object));
   if (circuit->io.thread) smb_iod_stop(circuit->io);
   forgetCredentials(*circuit);
-  smb_signing_forget(*circuit);
 }
 
 // It is listed and locked, but has no I/O thread yet.
@@ -79,10 +78,17 @@ Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord
   return nullptr;
 }
 
-Error smb_circuit_post_negotiate(Circuit& circuit, const ConnectOptions& options) {
+Error smb_circuit_post_negotiate(Circuit& circuit, const Context& context,
+                                 const ConnectOptions& options) {
   circuit.connectOptions = &options;
   const ScopeExit detach([&] { circuit.connectOptions = nullptr; });
-  return smb_iod_post_event(circuit.io, IoEvent::Negotiate);
+  return smb_iod_post_event(circuit.io, IoEvent::Negotiate, &context);
+}
+
+Error smb_circuit_post_ssnsetup(Circuit& circuit) {
+  circuit.loggingOn = true;
+  const ScopeExit done([&] { circuit.loggingOn = false; });
+  return smb_iod_post_event(circuit.io, IoEvent::SessionSetup);
 }
 
 // Locks the circuit and takes a use, both of which smb_co_put undoes.
@@ -120,13 +126,17 @@ Share* smb_circuit_find_share(const Circuit& circuit, std::string_view name) {
   return nullptr;
 }
 
+Error smb_share_gone_hook(ConnectionObject& object, const Context& context) {
+  return smb_cmd_tree_disconnect(static_cast<Share&>(object), context);
+}
+
+void smb_share_record_free(ConnectionObject& object) { delete static_cast<Share*>(&object); }
+
 Share& smb_share_record_create(Circuit& circuit, const TreeRecord& record) {
   auto share = std::make_unique<Share>();
   smb_co_init(*share, Level::Share);
-  share->goneHook = [](ConnectionObject& object, const Context& context) {
-    return smb_cmd_tree_disconnect(static_cast<Share&>(object), context);
-  };
-  share->freeHook = [](ConnectionObject& object) { delete static_cast<Share*>(&object); };
+  share->goneHook = smb_share_gone_hook;
+  share->freeHook = smb_share_record_free;
   share->name = textIn(record.name);
   share->type = record.type;
   smb_co_unlock(*share);
@@ -176,7 +186,7 @@ Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& 
   const ScopeExit leave([&] { smb_co_put(created, context); });
   options.alsoTry139 = record.options & NegotiateRecord::kAlsoTry139;
   Error error = smb_iod_create(created.io);
-  if (!failed(error)) error = smb_circuit_post_negotiate(created, options);
+  if (!failed(error)) error = smb_circuit_post_negotiate(created, context, options);
   if (failed(error)) return error;
   smb_conn_hold(created);
   circuit = &created;
@@ -188,10 +198,11 @@ Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const 
   const ScopeExit leave([&] { smb_co_put(circuit, context); });
   if (circuit.has(circuit_flag::kHasSession))
     return agreesWithSession(circuit.credentials, record) ? Error::None : Error::Authentication;
+  if (circuit.loggingOn) return Error::InvalidArgument;
 
   const Error error = orOutOfMemory([&] {
     takeCredentials(circuit, record);
-    return smb_iod_post_event(circuit.io, IoEvent::SessionSetup);
+    return smb_circuit_post_ssnsetup(circuit);
   });
   if (failed(error)) {
     circuit.flags &= ~(circuit_flag::kKerberos | circuit_flag::kGuest | circuit_flag::kAnonymous);

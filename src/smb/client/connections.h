@@ -22,7 +22,7 @@ Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& 
                      ConnectOptions& options);
 
 // On a circuit that has a session it sends nothing, and only compares the credentials given. After
-// a failure it may be called again.
+// a failure it may be called again; while one is under way it answers InvalidArgument.
 Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const Context& context);
 
 // Hands the caller one use of the share of that name, which it connects unless the circuit has.

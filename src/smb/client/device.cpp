@@ -108,7 +108,7 @@ Error markShareInUse(DeviceNumber number, bool inUse) {
   std::shared_ptr<Device> device;
   if (const Error error = findOpen(number, device); failed(error)) return error;
   if (!device->share) return Error::NotConnected;
-  device->share->inUse = inUse;
+  device->share->mountCount = inUse ? 1 : 0;
   return Error::None;
 }
 

@@ -22,6 +22,8 @@ bool isReserved(Command command) {
          (command >= Command::TreeConnect && command <= Command::TreeConnectAndX);
 }
 
+bool isMissing(Address& address, size_t size) { return callerMemory(address, size).size() != size; }
+
 void reportStatus(const ReplyHeader& reply, auto& record) {
   record.replyFlags2 = reply.flags2;
   if (reply.flags2 & flags2::kNtStatus) {
@@ -79,6 +81,9 @@ Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circ
 Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context& context) {
   const auto command = Command(record.command);
   if (isReserved(command)) return Error::NotPermitted;
+  if (isMissing(record.words, record.wordCount) || isMissing(record.bytes, record.byteCount)) {
+    return Error::BadAddress;
+  }
   smb_rq rq;
   smb_rq_setup(rq, share, command, context);
   smb_rq_wbegin(rq);
@@ -95,6 +100,10 @@ Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context
 
 Error smb_devreq_t2(Share& share, TransactionRecord& record, const Context& context) {
   if (record.setupCount > std::size(record.setup)) return Error::InvalidArgument;
+  if (isMissing(record.parameters, record.parameterCount) ||
+      isMissing(record.data, record.dataCount)) {
+    return Error::BadAddress;
+  }
   const ByteView name = callerMemory(record.name, record.nameLength);
   if (name.size() > kMaxCallerCopy) return Error::OutOfMemory;
   smb_trans transaction{
@@ -118,10 +127,9 @@ Error smb_devreq_t2(Share& share, TransactionRecord& record, const Context& cont
 
 Error transferFileData(Share& share, TransferRecord& record, Direction direction,
                        const Context& context) {
-  const auto buffer = callerMemory(record.buffer, record.count);
-  if (buffer.size() != record.count) return Error::BadAddress;
+  if (isMissing(record.buffer, record.count)) return Error::BadAddress;
   uio transfer = uio_new(record.offset, direction);
-  uio_add_segment(transfer, buffer);
+  uio_add_segment(transfer, callerMemory(record.buffer, record.count));
   const auto move = direction == Direction::Read ? smb_read_transfer : smb_write_transfer;
   const Error error = orOutOfMemory([&] { return move(share, record.fileId, transfer, context); });
   record.count -= uint32_t(uio_remaining(transfer));

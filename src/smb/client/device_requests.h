@@ -1,4 +1,5 @@
-// The control commands that move data between a caller's record and the server.
+// The control commands that move data between a caller's record and the server. Bytes to send
+// whose address is null give BadAddress.
 #pragma once
 
 #include "smb/client/circuit.h"

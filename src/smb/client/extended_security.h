@@ -6,8 +6,9 @@
 
 namespace smb {
 
-// Reads the server's GUID and offer from the negotiate reply. Only a circuit's first one counts.
-void smb_gss_take_server_blob(Circuit& circuit, ByteView blob);
+// Reads the server's GUID and offer from the negotiate reply. Only a circuit's first one counts,
+// and that gives BrokenPipe without a caller.
+Error smb_gss_take_server_blob(Circuit& circuit, const Context* caller, ByteView blob);
 
 // Authentication also for a token that cannot be read or made, and for a guest's session where a
 // password was given. The server's errors are passed on.

@@ -22,16 +22,6 @@ constexpr size_t kReadDataOffset = 59;
 constexpr uint16_t kWriteDataOffset = 64;
 constexpr uint8_t kWritePad = 0xEE;
 
-// One request's part of a transfer.
-struct Piece {
-  Share& share;
-  uint16_t fileId;
-  uio& transfer;
-  const Context& context;
-  size_t length;
-  size_t moved = 0;
-};
-
 bool fitsCoreOffsets(const uio& transfer) {
   constexpr uint64_t kLastOffset = std::numeric_limits<uint32_t>::max();
   return transfer.position <= kLastOffset &&
@@ -94,9 +84,7 @@ Error smb_cmd_read_andx(Piece& piece) {
   return takeData(rq.reply, piece);
 }
 
-Error smb_cmd_read(Piece& piece) {
-  if (piece.share.circuit().server.can(capability::kLargeFiles | capability::kLargeRead))
-    return smb_cmd_read_andx(piece);
+Error coreRead(Piece& piece) {
   if (!fitsCoreOffsets(piece.transfer)) return Error::TooLarge;
   smb_rq rq;
   beginCoreRequest(rq, Command::Read, piece);
@@ -135,9 +123,7 @@ Error smb_cmd_write_andx(Piece& piece) {
   return checkCount(rq.reply, piece);
 }
 
-Error smb_cmd_write(Piece& piece) {
-  if (piece.share.circuit().server.can(capability::kLargeFiles | capability::kLargeWrite))
-    return smb_cmd_write_andx(piece);
+Error coreWrite(Piece& piece) {
   if (!fitsCoreOffsets(piece.transfer)) return Error::TooLarge;
   smb_rq rq;
   beginCoreRequest(rq, Command::Write, piece);
@@ -154,9 +140,23 @@ Error smb_cmd_write(Piece& piece) {
 
 }  // namespace
 
+Error smb_cmd_read(Piece& piece) {
+  const Circuit& circuit = piece.share.circuit();
+  piece.length = std::min(piece.length, circuit.readMax);
+  const bool hasAndX = circuit.server.can(capability::kLargeFiles | capability::kLargeRead);
+  return hasAndX ? smb_cmd_read_andx(piece) : coreRead(piece);
+}
+
+Error smb_cmd_write(Piece& piece) {
+  const Circuit& circuit = piece.share.circuit();
+  piece.length = std::min(piece.length, circuit.writeMax);
+  const bool hasAndX = circuit.server.can(capability::kLargeFiles | capability::kLargeWrite);
+  return hasAndX && piece.length > 0 ? smb_cmd_write_andx(piece) : coreWrite(piece);
+}
+
 Error smb_read_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context) {
   while (const size_t remaining = uio_remaining(transfer)) {
-    Piece piece{share, fileId, transfer, context, std::min(remaining, share.circuit().readMax)};
+    Piece piece{share, fileId, transfer, context, remaining};
     const Error error = smb_cmd_read(piece);
     if (failed(error) || piece.moved < piece.length) return error;
   }
@@ -166,9 +166,8 @@ Error smb_read_transfer(Share& share, uint16_t fileId, uio& transfer, const Cont
 Error smb_write_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context) {
   uio before = transfer;
   primitives::ScopeExit restore([&] { transfer = std::move(before); });
-  // A write of no bytes is never sent: the core write would cut the file off there.
   while (const size_t remaining = uio_remaining(transfer)) {
-    Piece piece{share, fileId, transfer, context, std::min(remaining, share.circuit().writeMax)};
+    Piece piece{share, fileId, transfer, context, remaining};
     if (const Error error = smb_cmd_write(piece); failed(error)) return error;
     if (piece.moved < piece.length) return Error::Io;
   }

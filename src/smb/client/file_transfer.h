@@ -2,6 +2,7 @@
 // files answers TooLarge beyond 4 GiB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "smb/client/circuit.h"
@@ -9,10 +10,26 @@
 
 namespace smb {
 
+// One request's part of a transfer.
+struct Piece {
+  Share& share;
+  uint16_t fileId;
+  uio& transfer;
+  const Context& context;
+  size_t length;  // to ask for; it is lowered to what one request carries
+  size_t moved = 0;
+};
+
+Error smb_cmd_read(Piece& piece);
+
+// A write of no bytes makes the file end at the transfer's position.
+Error smb_cmd_write(Piece& piece);
+
 // A short read is the end of the file, and no failure.
 Error smb_read_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context);
 
 // A short write is Io. Any failure leaves the transfer as it was, whatever has reached the file.
+// Nothing is sent for an empty transfer.
 Error smb_write_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context);
 
 }  // namespace smb

@@ -11,6 +11,7 @@ namespace smb {
 // Lies on the stack of its poster, who sleeps on its address.
 struct IoThread::PostedEvent {
   IoEvent event;
+  const Context* caller;
   Error result = Error::None;
 };
 
@@ -43,7 +44,7 @@ Error requireState(const IoThread& io, IoState wanted, const char* function) {
   return Error::InvalidArgument;
 }
 
-Error connectAndNegotiate(IoThread& io) {
+Error connectAndNegotiate(IoThread& io, const Context* caller) {
   Circuit& circuit = io.circuit;
   io.state = IoState::Connecting;
   openTransport(io);
@@ -51,33 +52,34 @@ Error connectAndNegotiate(IoThread& io) {
   const Error error = smb_nbst_connect(*circuit.transport, circuit.serverAddress, alsoTry139);
   if (failed(error)) return error;
   io.state = IoState::Negotiating;
-  return smb_smb_negotiate(circuit);
+  return smb_smb_negotiate(circuit, io.context, caller);
 }
 
-Error smb_iod_negotiate(IoThread& io) {
+Error smb_iod_negotiate(IoThread& io, const Context* caller) {
   if (const Error error = requireState(io, IoState::NotConnected, __func__); failed(error))
     return error;
-  const Error error = connectAndNegotiate(io);
+  const Error error = connectAndNegotiate(io, caller);
   if (failed(error)) {
     smb_iod_mark_dead(io);
   } else {
     io.state = IoState::Negotiated;
+    smb_iod_fail_requests(io);
   }
   return error;
 }
 
 void smb_iod_logoff_and_close(IoThread& io) {
-  if (io.state == IoState::Active) smb_smb_ssnclose(io.circuit);
+  if (io.state == IoState::Active) smb_smb_ssnclose(io.circuit, io.context);
   io.circuit.userId = kNoId;
   io.state = IoState::NotConnected;
   io.reconnecting = false;
   closeTransport(io);
 }
 
-Error handle(IoThread& io, IoEvent event) {
-  switch (event) {
+Error handle(IoThread& io, const IoThread::PostedEvent& posted) {
+  switch (posted.event) {
     case IoEvent::Negotiate:
-      return smb_iod_negotiate(io);
+      return smb_iod_negotiate(io, posted.caller);
     case IoEvent::SessionSetup:
       return smb_iod_ssnsetup(io);
     case IoEvent::MarkDead:
@@ -105,7 +107,7 @@ void smb_iod_run_once(IoThread& io) {
   while (!io.events.empty() && !io.reconnecting) {
     IoThread::PostedEvent& posted = *io.events.front();
     io.events.pop_front();
-    posted.result = runOrDie(io, [&] { return handle(io, posted.event); });
+    posted.result = runOrDie(io, [&] { return handle(io, posted); });
     smbp_wakeup(&posted);
   }
   smb_iod_sendall(io);
@@ -142,8 +144,8 @@ void smb_iod_stop(IoThread& io) {
   smbp_kernel_thread_wait(io.thread);
 }
 
-Error smb_iod_post_event(IoThread& io, IoEvent event) {
-  IoThread::PostedEvent posted{event};
+Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller) {
+  IoThread::PostedEvent posted{event, caller};
   io.events.push_back(&posted);
   smb_iod_transport_upcall(io);
   smbp_msleep(&posted);
@@ -159,7 +161,7 @@ Error smb_iod_ssnsetup(IoThread& io) {
   if (const Error error = requireState(io, IoState::Negotiated, __func__); failed(error))
     return error;
   io.state = IoState::SettingUp;
-  const Error error = smb_smb_ssnsetup(io.circuit);
+  const Error error = smb_smb_ssnsetup(io.circuit, io.context);
   if (io.state != IoState::SettingUp) return failed(error) ? error : Error::NotConnected;
   io.state = failed(error) ? IoState::Negotiated : IoState::Active;
   if (!failed(error) && !io.reconnecting) smb_iod_fail_requests(io);

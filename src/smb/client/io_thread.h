@@ -50,8 +50,9 @@ Error smb_iod_create(IoThread& io);
 // Returns when the thread has ended.
 void smb_iod_stop(IoThread& io);
 
-// Waits until the thread has acted on the event, which it does not during a reconnect.
-Error smb_iod_post_event(IoThread& io, IoEvent event);
+// Waits until the thread has acted on the event, which it does not during a reconnect. A
+// negotiate needs the context of the caller who wants it.
+Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller = nullptr);
 
 // Makes the thread look at its queues and its connection.
 void smb_iod_transport_upcall(IoThread& io);

@@ -34,6 +34,7 @@ constexpr uint32_t kAnonymous = 0x00000800;
 constexpr uint32_t kAlwaysSign = 0x00008000;
 constexpr uint32_t kExtendedSessionSecurity = 0x00080000;
 constexpr uint32_t k128Bit = 0x20000000;
+constexpr uint32_t kKeyExchange = 0x40000000;
 constexpr uint32_t k56Bit = 0x80000000;
 }  // namespace flag
 
@@ -95,11 +96,19 @@ void takeServerDomain(Circuit& circuit, ByteView name, uint32_t serverFlags) {
   std::string& domain = circuit.credentials.domain;
   if (!domain.empty() || !circuit.has(circuit_flag::kTakeServerDomain)) return;
   domain = serverFlags & flag::kUnicode ? smb_ucs2_to_utf8_string(name, {}) : textIn(name);
+  // The server's own name for it may be longer than a caller's can be.
+  domain.resize(std::min(domain.size(), sizeof SessionSetupRecord::domain));
+  debugPrint("%s: Using servers domain %s.\n", "parse_ntlmssp_negotiate_challenge", domain);
 }
 
-// A server's own name for its domain may be longer than the caller's can be.
-std::string_view domainOf(const Circuit& circuit) {
-  return std::string_view(circuit.credentials.domain).substr(0, sizeof SessionSetupRecord::domain);
+bool agreesOnCharset(const Circuit& circuit, uint32_t serverFlags) {
+  if (serverFlags & charsetFlag(circuit)) return true;
+  debugPrint(
+      circuit.server.charset() == Charset::Unicode
+          ? "!ERROR! %s: Virtual Circuit is doing unicode, but ntlmssp doesn't support it!\n"
+          : "!ERROR! %s: Virtual Circuit is not doing unicode, but ntlmssp doesn't support OEM!\n",
+      "parse_ntlmssp_negotiate_challenge");
+  return false;
 }
 
 struct Responses {
@@ -113,7 +122,7 @@ Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses&
   Challenge nonce;
   if (const Error error = smbp_read_random(nonce); failed(error)) return error;
   const auto hash =
-      smb_make_ntlmv2_hash(domainOf(circuit), credentials.ntlmV2UserName, credentials.password);
+      smb_make_ntlmv2_hash(credentials.domain, credentials.ntlmV2UserName, credentials.password);
   if (!hash) return Error::InvalidArgument;
 
   append(responses.lm, smb_make_lmv2_response(*hash, challenge, nonce));
@@ -124,7 +133,7 @@ Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses&
 
 Error respondWithNtlm(Circuit& circuit, Responses& responses) {
   if (circuit.has(circuit_flag::kNtlmV2Required)) return Error::Authentication;
-  const std::string& password = circuit.credentials.password;
+  const std::string& password = smb_circuit_password(circuit);
   const auto hash = smb_make_nt_hash(password);
   if (!hash) return Error::InvalidArgument;
 
@@ -175,12 +184,15 @@ Error parse_ntlmssp_negotiate_challenge(Circuit& circuit, ByteView token,
   const Field name(in);
   const uint32_t serverFlags = in.u32le();
   const ByteView challenge = in.take(sizeof(Challenge));
-  if (in.failed() || type != MessageType::Challenge || !(serverFlags & charsetFlag(circuit)))
+  if (in.failed() || type != MessageType::Challenge || !agreesOnCharset(circuit, serverFlags))
     return Error::BadReply;
   if (name.length == 0 || name.offset == 0 || !name.liesIn(message)) {
     debugPrint("!ERROR! %s: Bad Domain offset/length: length = %d allocated = %d offset = %d\n",
                __func__, name.length, name.allocated, name.offset);
     return Error::BadReply;
+  }
+  if (serverFlags & flag::kKeyExchange) {
+    debugPrint("!ERROR! %s: Key exchange not currently supported\n", __func__);
   }
   std::ranges::copy(challenge, circuit.server.challenge.begin());
   takeServerDomain(circuit, name.in(message), serverFlags);
@@ -196,7 +208,7 @@ Error parse_ntlmssp_negotiate_challenge(Circuit& circuit, ByteView token,
 }
 
 Error create_ntlmssp_negotiate_auth(Circuit& circuit, ByteView targetInformation, Bytes& token) {
-  const auto domain = nameOnWire(circuit, domainOf(circuit));
+  const auto domain = nameOnWire(circuit, circuit.credentials.domain);
   const auto user = nameOnWire(circuit, circuit.credentials.userName);
   const auto workstation = nameOnWire(circuit, circuit.localName);
   if (!domain || !user || !workstation) return Error::InvalidArgument;

@@ -5,6 +5,7 @@
 
 #include "primitives/scope_exit.h"
 #include "smb/client/connections.h"
+#include "smb/client/request_queue.h"
 #include "smb/client/session_commands.h"
 #include "smb/client/share_commands.h"
 #include "smb/port/debug_print.h"
@@ -24,8 +25,14 @@ struct Outcome {
   bool tryAgain = false;
 };
 
-bool isBusy(const ConnectionObject* share) {
-  return !share->gone && static_cast<const Share*>(share)->inUse;
+// In whose name the steps of a reconnect report.
+constexpr char kReconnect[] = "smb_iod_reconnect";
+
+bool isMounted(const Share& share) { return !share.gone && share.mountCount > 0; }
+
+bool isBusy(const ConnectionObject* child) {
+  const auto& share = static_cast<const Share&>(*child);
+  return isMounted(share) || (share.inUse && !share.gone);
 }
 
 // Requests that are queued meanwhile wake the thread. Only the last busy share's going cuts it
@@ -47,40 +54,56 @@ Outcome connect(IoThread& io, int& pauses) {
     if (const Error verdict = smb_iod_should_give_up(circuit); failed(verdict)) return {verdict};
   }
   pauses = std::min(pauses + 1, kMostPauses);
-  debugPrint("!ERROR! %s: Retrying connection to %s error = %d\n", "smb_iod_reconnect",
-             circuit.serverName, error);
+  debugPrint("!ERROR! %s: Retrying connection to %s error = %d\n", kReconnect, circuit.serverName,
+             error);
   return {error, true};
 }
 
 Outcome negotiate(IoThread& io) {
   smb_circuit_prepare_reconnect(io.circuit);
   io.state = IoState::Negotiating;
-  const Error error = smb_smb_negotiate(io.circuit);
-  if (!failed(error)) io.state = IoState::Negotiated;
-  return {error, error == Error::NotConnected || error == Error::TimedOut};
+  const Error error = smb_smb_negotiate(io.circuit, io.context, nullptr);
+  if (!failed(error)) {
+    io.state = IoState::Negotiated;
+    return {};
+  }
+  const bool tryAgain = error == Error::NotConnected || error == Error::TimedOut;
+  debugPrint(tryAgain ? "%s: The negotiate timed out to %s trying again: error = %d\n"
+                      : "%s: The negotiate failed to %s with an error of %d\n",
+             kReconnect, io.circuit.serverName, error);
+  return {error, tryAgain};
 }
 
 // A server that has only just come back may not be ready to check a password.
 Outcome logOn(IoThread& io) {
   Error error = smb_iod_ssnsetup(io);
+  if (!failed(error)) return {};
+  debugPrint("%s: The authentication failed to %s with an error of %d\n", kReconnect,
+             io.circuit.serverName, error);
   if (error != Error::WouldBlock) return {error};
   for (int tries = 1; tries < kLogonTries && error == Error::WouldBlock; ++tries) {
     pause(io);
     error = smb_iod_ssnsetup(io);
+    if (!failed(error)) return {};
+    debugPrint("%s: Retring authentication count %d failed to %s with an error of %d\n", kReconnect,
+               tries, io.circuit.serverName, error);
   }
-  return failed(error) ? Outcome{Error::Authentication, true} : Outcome{};
+  return {Error::Authentication, true};
 }
 
 Error restoreSession(IoThread& io) {
-  io.reconnectStart = smbp_uptime();
   for (int pauses = 1;;) {
     io.state = IoState::Connecting;
     smb_nbst_disconnect(*io.circuit.transport);
     Outcome outcome = connect(io, pauses);
     if (!failed(outcome.error)) outcome = negotiate(io);
     if (!failed(outcome.error)) outcome = logOn(io);
-    if (!outcome.tryAgain || smbp_uptime() >= io.reconnectStart + io.circuit.reconnectTimeout)
+    if (!outcome.tryAgain) return outcome.error;
+    if (smbp_uptime() >= io.reconnectStart + io.circuit.reconnectTimeout) {
+      debugPrint("%s: The connection failed to %s with an error of %d\n", kReconnect,
+                 io.circuit.serverName, outcome.error);
       return outcome.error;
+    }
   }
 }
 
@@ -91,7 +114,7 @@ Error restoreShares(IoThread& io) {
   for (ConnectionObject* child : io.circuit.children) {
     auto* share = static_cast<Share*>(child);
     share->treeId = kNoId;
-    if (!isBusy(share)) continue;
+    if (!isMounted(*share)) continue;
     wanted.push_back(share);
     uses.emplace_back(share, io.context);
   }
@@ -100,12 +123,16 @@ Error restoreShares(IoThread& io) {
   for (Share* share : wanted) {
     if (const Error error = smb_smb_treeconnect(*share, io.context); failed(error)) {
       debugPrint("!ERROR! %s: Reconnection failed to share %s on server %s error = %d\n",
-                 "smb_iod_reconnect", share->name, io.circuit.serverName, error);
+                 kReconnect, share->name, io.circuit.serverName, error);
     } else {
-      debugPrint("!ERROR! %s: Reconnected share %s with server %s\n", "smb_iod_reconnect",
-                 share->name, io.circuit.serverName);
+      debugPrint("!ERROR! %s: Reconnected share %s with server %s\n", kReconnect, share->name,
+                 io.circuit.serverName);
       result = Error::None;
     }
+  }
+  if (failed(result)) {
+    debugPrint("%s: No mounted volumes in reconnect, closing connection to server %s\n", kReconnect,
+               io.circuit.serverName);
   }
   return result;
 }
@@ -114,6 +141,9 @@ Error restoreShares(IoThread& io) {
 
 void smb_iod_reconnect(IoThread& io) {
   const primitives::ScopeExit resume([&] {
+    for (ConnectionObject* share : io.circuit.children) {
+      static_cast<Share*>(share)->reconnecting = false;
+    }
     io.reconnecting = false;
     io.hasWork = true;
   });
@@ -130,6 +160,7 @@ Error smb_iod_should_give_up(Circuit& circuit) {
     return interrupted ? Error::Interrupted : Error::None;
   }
   if (smb_time_passed(io.reconnectStart, kSlowAfter)) io.slowReconnect = true;
+  smb_iod_expire_share_rqs(io);
   return smb_circuit_busy_shares(circuit) == 0 ? Error::Interrupted : Error::None;
 }
 

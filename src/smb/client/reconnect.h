@@ -12,7 +12,8 @@ namespace smb {
 // thread is then active again, or dead.
 void smb_iod_reconnect(IoThread& io);
 
-// Interrupted when nobody wants the connect that is under way any more.
+// Interrupted when nobody wants the connect that is under way any more. In a reconnect it also ends
+// the requests that have expired.
 Error smb_iod_should_give_up(Circuit& circuit);
 
 size_t smb_circuit_busy_shares(const Circuit& circuit);

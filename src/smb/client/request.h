@@ -57,7 +57,10 @@ struct smb_rq {
 
   md_chain reply;
   ReplyHeader replyHeader;
-  uint32_t replySequence = 0;  // for its signature
+
+  // What the reply's signature is checked with.
+  SigningKey signingKey;
+  uint32_t replySequence = 0;
 
   // The I/O thread's bookkeeping. The request's address is woken when any of it changes.
   State state = State::NotSent;
@@ -68,6 +71,7 @@ struct smb_rq {
   Instant timeSent;
   bool beingSent = false;
   bool caughtByReconnect = false;
+  bool restart = false;  // it failed because its connection or session was replaced
 
   // Sent by the I/O thread itself, which then cannot sleep until another thread has the reply.
   bool isInternal() const { return context == &circuit->io.context; }

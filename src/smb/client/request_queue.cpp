@@ -1,6 +1,7 @@
 #include "smb/client/request_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "smb/client/share_commands.h"
 #include "smb/client/signing.h"
@@ -12,6 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using State = smb_rq::State;
 
+constexpr auto kExpireAfter = 10s;
 constexpr auto kEchoAfter = 12s;
 constexpr auto kSilenceLimit = 60s;
 constexpr auto kReplyLimit = 120s;
@@ -20,6 +22,17 @@ constexpr unsigned kMaxResends = 5;
 
 bool awaitsReply(const smb_rq& rq) {
   return !failed(rq.error) && (rq.state != State::Completed || rq.takesSeveralReplies);
+}
+
+// Whether the server that is connected now has been sent the request. No other reply could be
+// checked against its signature.
+bool isWithServer(const smb_rq& rq) {
+  return !rq.caughtByReconnect && (rq.state != State::NotSent || rq.repliesReceived > 0);
+}
+
+bool hasExpired(const smb_rq& rq, const IoThread& io) {
+  return io.reconnecting && rq.share && rq.share->expiresRequests && !rq.isInternal() &&
+         smb_time_passed(io.reconnectStart, kExpireAfter);
 }
 
 void complete(smb_rq& rq) {
@@ -38,6 +51,11 @@ void finishAll(IoThread& io, Error error) {
   for (smb_rq* rq : io.requests) smb_iod_finish_rq(*rq, error);
 }
 
+void failForRestart(smb_rq& rq) {
+  rq.restart |= awaitsReply(rq);
+  smb_iod_finish_rq(rq, Error::NotConnected);
+}
+
 void holdBack(smb_rq& rq) {
   if (rq.callback) return smb_iod_finish_rq(rq, Error::TimedOut);
   rq.caughtByReconnect = true;
@@ -47,10 +65,12 @@ void holdBack(smb_rq& rq) {
 // The thread's body runs the reconnect. If this is already one, only its own request fails.
 void smb_iod_begin_reconnect(IoThread& io) {
   if (!io.reconnecting && io.state != IoState::Active) return smb_iod_mark_dead(io);
-  io.reconnecting = true;
+  if (!std::exchange(io.reconnecting, true)) io.reconnectStart = smbp_uptime();
+  for (ConnectionObject* share : io.circuit.children)
+    static_cast<Share*>(share)->reconnecting = true;
   for (smb_rq* rq : io.requests) {
     if (rq->isInternal()) {
-      smb_iod_finish_rq(*rq, Error::NotConnected);
+      failForRestart(*rq);
     } else {
       holdBack(*rq);
     }
@@ -75,6 +95,9 @@ void finishHeader(smb_rq& rq) {
 
 void smb_iod_sendrq(smb_rq& rq, IoThread& io) {
   if (!isConnected(io)) return smb_iod_finish_rq(rq, Error::NotConnected);
+  if (io.state == IoState::Negotiated) {
+    debugPrint("!ERROR! %s: smb_iod_sendrq in unexpected state(%d)\n", __func__, io.state);
+  }
   Circuit& circuit = io.circuit;
   const uint32_t sequence = circuit.signing.sequence;
   finishHeader(rq);
@@ -165,7 +188,10 @@ void deliver(IoThread& io, Packet message) {
 
   const auto mid = primitives::loadLittle<uint16_t>(&bytes[header::kMid]);
   const auto found = std::ranges::find(io.requests, mid, &smb_rq::mid);
-  if (found == io.requests.end() || (*found)->command != Command(bytes[header::kCommand])) return;
+  const auto command = Command(bytes[header::kCommand]);
+  if (found == io.requests.end() || (*found)->command != command || !isWithServer(**found)) {
+    return debugPrint("%s: drop resp: mid %d, cmd %d\n", "smb_iod_recvall", mid, command);
+  }
   smb_rq& rq = **found;
   if (rq.share) io.slowReconnect = false;
   if (!awaitsReply(rq))
@@ -181,11 +207,12 @@ Error sendInternal(smb_rq& rq, IoThread& io) {
   return rq.error;
 }
 
-Error waitForSlot(IoThread& io) {
-  const auto takesSlot = [](const smb_rq* rq) { return !rq->isInternal(); };
+Error waitForSlot(const smb_rq& rq, IoThread& io) {
+  const auto takesSlot = [](const smb_rq* queued) { return !queued->isInternal(); };
   while (true) {
     if (io.circuit.cancelled) return Error::Cancelled;
     if (io.state == IoState::NotConnected || io.state == IoState::Dead) return Error::NotConnected;
+    if (hasExpired(rq, io)) return Error::TimedOut;
     const int slots = io.circuit.server.maxOutstanding;
     if (slots == 0) {
       debugPrint("!ERROR! %s: maxmux == 0\n", "smb_iod_rq_enqueue");
@@ -220,8 +247,11 @@ void serveUntilNews(const smb_rq& rq, IoThread& io) {
 Error smb_iod_rq_enqueue(smb_rq& rq) {
   IoThread& io = rq.circuit->io;
   if (rq.isInternal()) return io.circuit.cancelled ? Error::Cancelled : sendInternal(rq, io);
-  if (const Error error = waitForSlot(io); failed(error)) return error;
-  if (rq.callback && !hasAsynchronousSlot(io)) return Error::WouldBlock;
+  if (const Error error = waitForSlot(rq, io); failed(error)) return error;
+  if (rq.callback && !hasAsynchronousSlot(io)) {
+    debugPrint("%s: Max out on VC async notify request %d\n", __func__, io.requests.size());
+    return Error::WouldBlock;
+  }
   io.requests.push_back(&rq);
   smb_iod_transport_upcall(io);
   return Error::None;
@@ -250,15 +280,27 @@ void smb_iod_dequeue_rq(smb_rq& rq) {
   if (io.requests.remove(&rq) != 0) smbp_wakeup(&io.requests);
 }
 
-void smb_iod_fail_requests(IoThread& io) { finishAll(io, Error::NotConnected); }
+void smb_iod_fail_requests(IoThread& io) {
+  for (smb_rq* rq : io.requests) failForRestart(*rq);
+}
+
 void smb_iod_cancel_all(IoThread& io) { finishAll(io, Error::Cancelled); }
+
+void smb_iod_expire_share_rqs(IoThread& io) {
+  for (smb_rq* rq : io.requests) {
+    if (hasExpired(*rq, io)) smb_iod_finish_rq(*rq, Error::TimedOut);
+  }
+}
 
 void smb_iod_sendall(IoThread& io) {
   for (smb_rq* rq : io.requests) {
     if (io.reconnecting && !rq->isInternal()) holdBack(*rq);
     if (!io.reconnecting && rq->caughtByReconnect) resume(*rq, io);
   }
-  if (io.state == IoState::Dead) return finishAll(io, Error::TimedOut);
+  if (io.state == IoState::Dead) {
+    finishAll(io, Error::TimedOut);
+    return smb_iod_mark_dead(io);
+  }
   sendWaitingRequests(io);
 
   const Health health = checkTimeouts(io);

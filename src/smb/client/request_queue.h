@@ -27,6 +27,10 @@ void smb_iod_dequeue_rq(smb_rq& rq);
 void smb_iod_fail_requests(IoThread& io);
 void smb_iod_cancel_all(IoThread& io);
 
+// Once a reconnect has taken ten seconds, ends the requests of the shares that ask for that with
+// TimedOut, which is then also what their new ones get.
+void smb_iod_expire_share_rqs(IoThread& io);
+
 // Only the I/O thread calls these two. When the connection breaks they begin a reconnect, or,
 // without a session to restore, mark the thread dead.
 void smb_iod_sendall(IoThread& io);

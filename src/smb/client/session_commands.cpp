@@ -29,6 +29,12 @@ constexpr size_t kWriteAndXOverhead = 64;
 constexpr size_t kCoreOverhead = 48;
 constexpr size_t kTransportOverhead = 1024;
 
+bool isIoThread(const Circuit& circuit, const Context& context, const char* function) {
+  if (&context == &circuit.io.context) return true;
+  debugPrint("!ERROR! %s: wrong function called(%s)\n", function, "smb_smb_nomux");
+  return false;
+}
+
 size_t largePayload(const ServerFacts& server) {
   const bool takesMore = server.can(capability::kUnix) && server.maxBuffer > kLargePayload;
   return takesMore ? kUnixPayload : kLargePayload;
@@ -76,20 +82,20 @@ void deriveFlags(Circuit& circuit) {
     circuit.flags |= circuit_flag::kSmallServer;
 }
 
-Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, size_t challengeLength,
-                            size_t byteCount) {
+Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* caller) {
+  const size_t challengeLength = md_get_u8(reply);
+  size_t byteCount = md_get_u16le(reply);
+  if (failed(reply.error)) return reply.error;
   if (challengeLength > byteCount) return Error::BadReply;
   if (challengeLength <= sizeof(Challenge) && circuit.has(circuit_flag::kEncryptedPasswords)) {
     if (failed(md_get_mem(reply, std::span(circuit.server.challenge).first(challengeLength))))
       return reply.error;
     byteCount -= challengeLength;
   }
-  if (circuit.headerFlags2 & flags2::kExtendedSecurity) {
-    Bytes blob(byteCount);
-    if (failed(md_get_mem(reply, blob))) blob.clear();
-    smb_gss_take_server_blob(circuit, blob);
-  }
-  return Error::None;
+  if (!(circuit.headerFlags2 & flags2::kExtendedSecurity)) return Error::None;
+  Bytes blob(byteCount);
+  if (failed(md_get_mem(reply, blob))) blob.clear();
+  return smb_gss_take_server_blob(circuit, caller, blob);
 }
 
 Error deriveLimits(Circuit& circuit) {
@@ -107,6 +113,17 @@ Error deriveLimits(Circuit& circuit) {
   return Error::None;
 }
 
+// The requests that a reconnect holds back have their texts in the old character set.
+Error compareCapabilities(uint32_t before, uint32_t now) {
+  if (before == now) return Error::None;
+  debugPrint("%s: Reconnecting with different sv_caps %x != %x\n", "smb_smb_negotiate", before,
+             now);
+  if (!((before ^ now) & capability::kUnicode)) return Error::None;
+  debugPrint("!ERROR! %s: Server changed encoding on us during reconnect: abort reconnect\n",
+             "smb_smb_negotiate");
+  return Error::NotSupported;
+}
+
 void useCharset(Circuit& circuit, Charset charset) {
   circuit.headerFlags2 &= ~flags2::kUnicode;
   if (charset == Charset::Unicode) circuit.headerFlags2 |= flags2::kUnicode;
@@ -118,7 +135,7 @@ struct Passwords {
 };
 
 Error makePasswords(Circuit& circuit, Passwords& passwords) {
-  const std::string& password = circuit.credentials.password;
+  const std::string& password = smb_circuit_password(circuit);
   const Challenge& challenge = circuit.server.challenge;
   if (!circuit.has(circuit_flag::kUserLevel)) {
     passwords.caseInsensitive.push_back(0);
@@ -166,8 +183,11 @@ Error readPlainSetupReply(Circuit& circuit, md_chain& reply) {
     --byteCount;
   }
   smb_take_server_names(circuit, reply, byteCount);
-  if (circuit.has(circuit_flag::kUserLevel) && (action & kLoggedOnAsGuest))
+  if (circuit.has(circuit_flag::kUserLevel) && (action & kLoggedOnAsGuest) &&
+      !circuit.has(circuit_flag::kGuest)) {
+    debugPrint("%s: Got guess access, but wanted real access.\n", "smb_smb_ssnsetup");
     circuit.flags |= circuit_flag::kGuest;
+  }
   return Error::None;
 }
 
@@ -190,11 +210,12 @@ Error logOnWithoutExtendedSecurity(Circuit& circuit) {
 
 }  // namespace
 
-Error smb_smb_negotiate(Circuit& circuit) {
-  const Charset charsetBefore = circuit.server.charset();
+Error smb_smb_negotiate(Circuit& circuit, const Context& context, const Context* caller) {
+  if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
+  const uint32_t capabilitiesBefore = circuit.server.capabilities;
   circuit.headerFlags2 |= flags2::kNtStatus;
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::Negotiate, circuit.io.context);
+  smb_rq_setup(rq, circuit, Command::Negotiate, context);
   putNoWords(rq);
   smb_rq_bbegin(rq);
   mb_put_mem(rq.message, kDialects);
@@ -206,35 +227,34 @@ Error smb_smb_negotiate(Circuit& circuit) {
     return Error::NotSupported;
   }
   readServerFacts(circuit, rq.reply);
-  const uint8_t challengeLength = md_get_u8(rq.reply);
-  const uint16_t byteCount = md_get_u16le(rq.reply);
   if (failed(rq.reply.error)) return rq.reply.error;
   deriveFlags(circuit);
-  Error error = readChallengeAndOffer(circuit, rq.reply, challengeLength, byteCount);
+  Error error = readChallengeAndOffer(circuit, rq.reply, caller);
   if (!failed(error)) error = deriveLimits(circuit);
-  if (failed(error)) return error;
-
-  if (circuit.io.reconnecting && circuit.server.charset() != charsetBefore) {
-    debugPrint("!ERROR! %s: Server changed encoding on us during reconnect: abort reconnect\n",
-               __func__);
-    return Error::NotSupported;
+  if (!failed(error) && circuit.io.reconnecting) {
+    error = compareCapabilities(capabilitiesBefore, circuit.server.capabilities);
   }
-  useCharset(circuit, circuit.server.charset());
-  return Error::None;
+  if (!failed(error)) useCharset(circuit, circuit.server.charset());
+  return error;
 }
 
-Error smb_smb_ssnsetup(Circuit& circuit) {
+Error smb_smb_ssnsetup(Circuit& circuit, const Context& context) {
+  if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   const Error error = circuit.server.can(capability::kExtendedSecurity)
                           ? smb_gss_ssnsetup(circuit)
                           : logOnWithoutExtendedSecurity(circuit);
   if (failed(error)) smb_signing_forget(circuit);
+  if (failed(error) && error != Error::Authentication) {
+    debugPrint("%s: SetupAndX failed error = %d\n", __func__, error);
+  }
   return error;
 }
 
-Error smb_smb_ssnclose(Circuit& circuit) {
+Error smb_smb_ssnclose(Circuit& circuit, const Context& context) {
   if (circuit.userId == kNoId) return Error::None;
+  if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::LogoffAndX, circuit.io.context);
+  smb_rq_setup(rq, circuit, Command::LogoffAndX, context);
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   smb_rq_wend(rq);

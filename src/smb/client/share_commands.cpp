@@ -4,6 +4,7 @@
 #include "smb/client/password_hashes.h"
 #include "smb/client/request_queue.h"
 #include "smb/client/wire_text.h"
+#include "smb/port/debug_print.h"
 
 namespace smb {
 namespace {
@@ -26,9 +27,11 @@ std::string_view smb_share_service_text(ShareType type) {
 }
 
 // Only a server with share-level security wants one here.
-Bytes sharePassword(const Circuit& circuit) {
+Bytes sharePassword(const Share& share) {
+  const Circuit& circuit = share.circuit();
   if (circuit.has(circuit_flag::kUserLevel)) return {0};
-  const auto password = std::string_view(circuit.credentials.password).substr(0, kMaxSharePassword);
+  const auto password =
+      std::string_view(smb_share_circuit_password(share)).substr(0, kMaxSharePassword);
   Bytes bytes;
   if (circuit.has(circuit_flag::kEncryptedPasswords)) {
     append(bytes, smb_make_lm_response(password, circuit.server.challenge));
@@ -44,10 +47,18 @@ Error putPath(mb_chain& message, const Share& share) {
   using namespace std::string_view_literals;
   const Circuit& circuit = share.circuit();
   for (const auto part : {R"(\\)"sv, std::string_view(circuit.serverName), R"(\)"sv}) {
-    if (const Error error = smb_put_dmem(message, circuit.charset(), part); failed(error))
+    if (const Error error = smb_put_dmem(message, circuit.charset(), part); failed(error)) {
+      debugPrint("!ERROR! %s: error %d from smb_put_dmem for srvname\n", "smb_smb_treeconnect",
+                 error);
       return error;
+    }
   }
-  return smb_put_dstring(message, circuit.charset(), share.name);
+  const Error error = smb_put_dstring(message, circuit.charset(), share.name);
+  if (failed(error)) {
+    debugPrint("!ERROR! %s: error %d from smb_put_dstring for ss_name\n", "smb_smb_treeconnect",
+               error);
+  }
+  return error;
 }
 
 }  // namespace
@@ -58,7 +69,7 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
   if (!circuit.has(circuit_flag::kUserLevel) && circuit.has(circuit_flag::kNtlmV2Required))
     return Error::Authentication;
 
-  const Bytes password = sharePassword(circuit);
+  const Bytes password = sharePassword(share);
   smb_rq rq;
   smb_rq_setup(rq, share, Command::TreeConnectAndX, context);
   smb_rq_wbegin(rq);
@@ -72,9 +83,10 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
   smb_put_dstring(rq.message, Charset::Oem, smb_share_service_text(share.type));
   smb_rq_bend(rq);
 
-  const Error error = smb_rq_run(rq);
-  if (!failed(error)) share.treeId = rq.replyHeader.treeId;
-  return error;
+  if (const Error error = smb_rq_run(rq); failed(error)) return error;
+  share.treeId = rq.replyHeader.treeId;
+  share.connected = true;
+  return Error::None;
 }
 
 Error smb_cmd_tree_disconnect(Share& share, const Context& context) {

@@ -16,14 +16,14 @@ constexpr std::string_view kDummySignature = "BSRSPLY ";
 
 void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) {
   if (!circuit.signs()) return;
-  smb_signing_forget(circuit);
-  circuit.signing.key.reserve(sessionKey.size() + response.size());
-  append(circuit.signing.key, sessionKey);
-  append(circuit.signing.key, response);
-}
-
-bool isSigned(const smb_rq& rq) {
-  return !rq.circuit->signing.key.empty() && rq.command != Command::SessionSetupAndX;
+  const std::shared_ptr<Bytes> key(new Bytes, [](Bytes* bytes) {
+    primitives::wipe(bytes->data(), bytes->size());
+    delete bytes;
+  });
+  key->reserve(sessionKey.size() + response.size());
+  append(*key, sessionKey);
+  append(*key, response);
+  circuit.signing = {key};
 }
 
 // The digest is that of the message with the sequence number in place of its signature. The first
@@ -49,29 +49,25 @@ void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& pr
   setKey(circuit, smb_compute_hmac_md5(ntlmV2Hash, proof), {});
 }
 
-void smb_signing_forget(Circuit& circuit) {
-  primitives::wipe(circuit.signing.key.data(), circuit.signing.key.size());
-  circuit.signing = {};
-}
+void smb_signing_forget(Circuit& circuit) { circuit.signing = {}; }
 
 void smb_sign_request(smb_rq& rq) {
   Signing& signing = rq.circuit->signing;
   const uint32_t sequence = signing.sequence++;
   rq.replySequence = signing.sequence++;
+  rq.signingKey = rq.command == Command::SessionSetupAndX ? nullptr : signing.key;
   uint8_t* field = &rq.header[header::kSignature];
-  if (isSigned(rq)) {
-    std::ranges::copy(signatureOf(*rq.message.head, signing.key, sequence), field);
+  if (rq.signingKey) {
+    std::ranges::copy(signatureOf(*rq.message.head, *rq.signingKey, sequence), field);
   } else {
     std::ranges::copy(bytesOf(kDummySignature), field);
   }
 }
 
 Error smb_rq_verify(const smb_rq& rq) {
-  const Circuit& circuit = *rq.circuit;
-  if (!circuit.signs() || !isSigned(rq) || circuit.has(circuit_flag::kAnonymous))
-    return Error::None;
+  if (!rq.signingKey || rq.circuit->has(circuit_flag::kAnonymous)) return Error::None;
   const mbuf& reply = *rq.reply.head;
-  const Signature expected = signatureOf(reply, circuit.signing.key, rq.replySequence);
+  const Signature expected = signatureOf(reply, *rq.signingKey, rq.replySequence);
   const ByteView given = reply.data.subspan(header::kSignature, header::kSignatureSize);
   return std::ranges::equal(given, expected) ? Error::None : Error::Authentication;
 }

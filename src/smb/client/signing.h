@@ -16,7 +16,7 @@ void smb_signing_forget(Circuit& circuit);
 // Takes the next two sequence numbers, for the message and for its replies.
 void smb_sign_request(smb_rq& rq);
 
-// Authentication when the reply in hand should have a signature and has the wrong one.
+// Authentication when the request was signed and the reply in hand has the wrong signature.
 Error smb_rq_verify(const smb_rq& rq);
 
 }  // namespace smb

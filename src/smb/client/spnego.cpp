@@ -96,9 +96,13 @@ bool is(const std::optional<ByteView>& content, ByteView oid) {
 
 void readMechanisms(ByteReader list, MechanismOffer& offer) {
   while (list.remaining() > 0) {
-    const auto oid = take(list, {kOid});
-    if (!oid || oid->empty())
+    if (nextTag(list) != kOid) {
       return debugPrint("!ERROR! %s: Bad Identifier octet (6=OID)\n", "smb_asn1_blob2principal");
+    }
+    const auto oid = take(list, {kOid});
+    if (!oid || oid->empty()) {
+      return debugPrint("!ERROR! %s: Bad mechlen length!\n", "smb_asn1_blob2principal");
+    }
     offer.kerberos |=
         is(oid, kKerberosOid) || is(oid, kLegacyKerberosOid) || is(oid, kLongKerberosOid);
     offer.ntlmssp |= is(oid, kNtlmsspOid);
@@ -163,7 +167,11 @@ std::optional<NegotiationState> smb_spnego_read_state(ByteView token) {
 
 std::optional<ByteView> challengeIn(ByteView token) {
   ByteReader in(token);
-  if (readState(in) != NegotiationState::Incomplete) return {};
+  if (const auto state = readState(in); state != NegotiationState::Incomplete) {
+    debugPrint("!ERROR! %s: Expected continue need, got gp->gss_major = %d\n",
+               "parse_ntlmssp_negotiate_challenge", state);
+    return {};
+  }
   if (!is(take(in, {kSupportedMech, kOid}), kNtlmsspOid)) return {};
   if (!enter(in, {kMechToken, kOctetString})) return {};
   return in.take(in.remaining());
