@@ -271,8 +271,9 @@ TEST_F(NtlmsspTest, ABadChallengeEndsTheLogon) {
   for (const Bytes& token :
        {Bytes(), slice(good, 0, good.size() - 1), Challenge{.flags = 2}.token(),
         Challenge{.name = {}}.token(), Challenge{.informationShift = 1}.token(),
-        Challenge{.informationShift = 0xFFFFFFB0}.token()})
+        Challenge{.informationShift = 0xFFFFFFB0}.token()}) {
     EXPECT_EQ(begin(token).get(), Error::Authentication) << toHex(token);
+  }
 }
 
 TEST_F(NtlmsspTest, OnlyACompletedNegotiationIsALogon) {

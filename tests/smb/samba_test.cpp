@@ -265,8 +265,9 @@ TEST_F(RelayTest, RepliesThatAreSplitOrStallAreStillRead) {
     receiver.send(all.subspan(2, 9000));
     clock.expire(5s);
     clock.awaitWaitOf(5s);
-    for (size_t at = 9002; at < all.size(); at += 7)
+    for (size_t at = 9002; at < all.size(); at += 7) {
       receiver.send(all.subspan(at, std::min<size_t>(7, all.size() - at)));
+    }
     return true;
   });
   Bytes read(page.size());

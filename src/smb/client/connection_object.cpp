@@ -46,8 +46,9 @@ void smb_co_unlock(ConnectionObject& object) {
 void smb_conn_hold(ConnectionObject& object) { ++object.useCount; }
 
 void smb_co_rele(ConnectionObject& object, const Context& context) {
-  if (object.useCount == 0)
+  if (object.useCount == 0) {
     return debugPrint("!ERROR! %s: negative co_usecount for level %d", __func__, object.level);
+  }
   if (--object.useCount > 0 || object.gone) return;
   object.gone = true;
   smb_co_gone(object, context);

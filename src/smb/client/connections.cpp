@@ -72,8 +72,9 @@ Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord
   for (ConnectionObject* child : circuitList->children) {
     auto& circuit = static_cast<Circuit&>(*child);
     if (canBeShared(circuit) && circuit.serverAddress == server &&
-        circuit.ownerId == record.ownerId && isOfWantedUser(circuit, record))
+        circuit.ownerId == record.ownerId && isOfWantedUser(circuit, record)) {
       return &circuit;
+    }
   }
   return nullptr;
 }
@@ -169,8 +170,9 @@ Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& 
                      ConnectOptions& options) {
   const ByteView serverBytes = callerMemory(record.serverAddress, record.serverAddressLength);
   const ByteView localBytes = callerMemory(record.localAddress, record.localAddressLength);
-  if (serverBytes.size() > kMaxCallerCopy || localBytes.size() > kMaxCallerCopy)
+  if (serverBytes.size() > kMaxCallerCopy || localBytes.size() > kMaxCallerCopy) {
     return Error::OutOfMemory;
+  }
   const auto server = smb_copy_sockaddr(serverBytes);
   const auto local = smb_copy_sockaddr(localBytes);
   if (!server || (!local && !localBytes.empty())) return Error::InvalidArgument;
@@ -196,8 +198,9 @@ Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& 
 Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const Context& context) {
   if (const Error error = enter(circuit, __func__); failed(error)) return error;
   const ScopeExit leave([&] { smb_co_put(circuit, context); });
-  if (circuit.has(circuit_flag::kHasSession))
+  if (circuit.has(circuit_flag::kHasSession)) {
     return agreesWithSession(circuit.credentials, record) ? Error::None : Error::Authentication;
+  }
   if (circuit.loggingOn) return Error::InvalidArgument;
 
   const Error error = orOutOfMemory([&] {

@@ -62,8 +62,9 @@ Error copyBlock(Packet block, Address& address, uint16_t& limit) {
 Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circuit*& circuit,
                            ConnectOptions& options) {
   record.options &= ~NegotiateRecord::kReused;
-  if (const Error error = smb_sm_connect(record, context, circuit, options); failed(error))
+  if (const Error error = smb_sm_connect(record, context, circuit, options); failed(error)) {
     return error;
+  }
 
   record.serverCapabilities = circuit->server.capabilities;
   record.circuitFlags = circuit->flags;
@@ -73,8 +74,9 @@ Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circ
   }
   const std::string& principal = circuit->server.principal;
   if (circuit->has(circuit_flag::kKerberosOffered) && !principal.empty() &&
-      principal.size() + 1 < sizeof record.serverPrincipal)
+      principal.size() + 1 < sizeof record.serverPrincipal) {
     smb_bounded_copy(record.serverPrincipal, principal);
+  }
   return Error::None;
 }
 
@@ -120,8 +122,9 @@ Error smb_devreq_t2(Share& share, TransactionRecord& record, const Context& cont
   if (failed(result) && result != Error::TooMuchData) return result;
   Error error = copyBlock(std::move(transaction.replyParameters), record.replyParameters,
                           record.parameterLimit);
-  if (!failed(error))
+  if (!failed(error)) {
     error = copyBlock(std::move(transaction.replyData), record.replyData, record.dataLimit);
+  }
   return failed(error) ? error : result;
 }
 

@@ -141,8 +141,9 @@ Error smb_gss_ssnsetup(Circuit& circuit) {
   Exchange exchange;
   if (const Error error = authenticate(circuit, exchange); failed(error)) return error;
 
-  if (!(exchange.action & kLoggedOnAsGuest) || circuit.has(circuit_flag::kGuest))
+  if (!(exchange.action & kLoggedOnAsGuest) || circuit.has(circuit_flag::kGuest)) {
     return Error::None;
+  }
   if (smb_circuit_password(circuit).empty()) {
     debugPrint("%s: Wanted real access, but got guest access because we had no password.\n",
                __func__);

@@ -79,8 +79,9 @@ Error smb_cmd_read_andx(Piece& piece) {
   const size_t dataOffset = md_get_u16le(rq.reply);
   piece.moved += size_t{md_get_u16le(rq.reply)} << 16;
   skipBytes(rq.reply, kReservedInReadReply + sizeof(uint16_t));
-  if (piece.moved > 0 && dataOffset > kReadDataOffset)
+  if (piece.moved > 0 && dataOffset > kReadDataOffset) {
     skipBytes(rq.reply, dataOffset - kReadDataOffset);
+  }
   return takeData(rq.reply, piece);
 }
 

@@ -56,8 +56,9 @@ Error connectAndNegotiate(IoThread& io, const Context* caller) {
 }
 
 Error smb_iod_negotiate(IoThread& io, const Context* caller) {
-  if (const Error error = requireState(io, IoState::NotConnected, __func__); failed(error))
+  if (const Error error = requireState(io, IoState::NotConnected, __func__); failed(error)) {
     return error;
+  }
   const Error error = connectAndNegotiate(io, caller);
   if (failed(error)) {
     smb_iod_mark_dead(io);
@@ -122,8 +123,9 @@ void run(IoThread& io) {
       if (io.reconnecting) smb_iod_reconnect(io);
       return Error::None;
     });
-    if (io.slowReconnect && io.state != IoState::Dead && smb_circuit_busy_shares(io.circuit) == 0)
+    if (io.slowReconnect && io.state != IoState::Dead && smb_circuit_busy_shares(io.circuit) == 0) {
       smb_iod_mark_dead(io);
+    }
     if (!io.hasWork) smbp_msleep(&io, kIdleSleep);
   }
 }
@@ -158,8 +160,9 @@ void smb_iod_transport_upcall(IoThread& io) {
 }
 
 Error smb_iod_ssnsetup(IoThread& io) {
-  if (const Error error = requireState(io, IoState::Negotiated, __func__); failed(error))
+  if (const Error error = requireState(io, IoState::Negotiated, __func__); failed(error)) {
     return error;
+  }
   io.state = IoState::SettingUp;
   const Error error = smb_smb_ssnsetup(io.circuit, io.context);
   if (io.state != IoState::SettingUp) return failed(error) ? error : Error::NotConnected;

@@ -83,8 +83,9 @@ void CheckIfServerForcesAllAuthenticationToGuest(Circuit& circuit, ByteView info
     const uint16_t length = pairs.u16le();
     if (id == PairId::End) return;
     if (id == PairId::Flags) {
-      if (length != sizeof(uint32_t) || pairs.remaining() < length + kPairHeaderSize)
+      if (length != sizeof(uint32_t) || pairs.remaining() < length + kPairHeaderSize) {
         return debugPrint("!ERROR! %s: kMsvAvFlags: Bad size AvLen = %d\n", __func__, length);
+      }
       if (pairs.u32le() != 0) circuit.flags |= circuit_flag::kGuest;
       return;
     }
@@ -137,8 +138,9 @@ Error respondWithNtlm(Circuit& circuit, Responses& responses) {
   const auto hash = smb_make_nt_hash(password);
   if (!hash) return Error::InvalidArgument;
 
-  if (!circuit.has(circuit_flag::kNoLmResponse))
+  if (!circuit.has(circuit_flag::kNoLmResponse)) {
     append(responses.lm, smb_make_lm_response(password, circuit.server.challenge));
+  }
   append(responses.nt, smb_make_ntlm_response(*hash, circuit.server.challenge));
   smb_signing_key_v1(circuit, *hash);
   return Error::None;
@@ -184,8 +186,9 @@ Error parse_ntlmssp_negotiate_challenge(Circuit& circuit, ByteView token,
   const Field name(in);
   const uint32_t serverFlags = in.u32le();
   const ByteView challenge = in.take(sizeof(Challenge));
-  if (in.failed() || type != MessageType::Challenge || !agreesOnCharset(circuit, serverFlags))
+  if (in.failed() || type != MessageType::Challenge || !agreesOnCharset(circuit, serverFlags)) {
     return Error::BadReply;
+  }
   if (name.length == 0 || name.offset == 0 || !name.liesIn(message)) {
     debugPrint("!ERROR! %s: Bad Domain offset/length: length = %d allocated = %d offset = %d\n",
                __func__, name.length, name.allocated, name.offset);
@@ -213,8 +216,9 @@ Error create_ntlmssp_negotiate_auth(Circuit& circuit, ByteView targetInformation
   const auto workstation = nameOnWire(circuit, circuit.localName);
   if (!domain || !user || !workstation) return Error::InvalidArgument;
   Responses responses;
-  if (const Error error = respond(circuit, targetInformation, responses); failed(error))
+  if (const Error error = respond(circuit, targetInformation, responses); failed(error)) {
     return error;
+  }
 
   // The fields of the responses come first, but their bytes last.
   Bytes payload;

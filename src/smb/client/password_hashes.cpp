@@ -37,8 +37,9 @@ std::array<uint8_t, KeyCount * Des::kBlockSize> encryptUnder(ByteView secret,
   std::array<uint8_t, KeyCount * kShortKeySize> keys{};
   std::copy_n(secret.data(), std::min(secret.size(), keys.size()), keys.data());
   std::array<uint8_t, KeyCount * Des::kBlockSize> result;
-  for (size_t i = 0; i < KeyCount; ++i)
+  for (size_t i = 0; i < KeyCount; ++i) {
     smb_des_encrypt_block(&keys[i * kShortKeySize], block, &result[i * Des::kBlockSize]);
+  }
   wipe(keys);
   return result;
 }

@@ -39,8 +39,9 @@ bool isBusy(const ConnectionObject* child) {
 // short.
 void pause(IoThread& io) {
   const Instant end = smbp_uptime() + kPause;
-  while (smbp_uptime() < end && smb_circuit_busy_shares(io.circuit) > 0)
+  while (smbp_uptime() < end && smb_circuit_busy_shares(io.circuit) > 0) {
     smbp_msleep(&io, end - smbp_uptime());
+  }
 }
 
 Outcome connect(IoThread& io, int& pauses) {
@@ -147,8 +148,9 @@ void smb_iod_reconnect(IoThread& io) {
     io.reconnecting = false;
     io.hasWork = true;
   });
-  if (failed(smb_sm_check_circuit(io.circuit)))
+  if (failed(smb_sm_check_circuit(io.circuit))) {
     return debugPrint("!ERROR! %s: The vc is going aways while we are in reconnect?\n", __func__);
+  }
   const primitives::ScopeExit release([&] { smb_vc_reconnect_rel(io.circuit); });
   if (failed(restoreSession(io)) || failed(restoreShares(io))) smb_iod_mark_dead(io);
 }

@@ -66,8 +66,9 @@ void holdBack(smb_rq& rq) {
 void smb_iod_begin_reconnect(IoThread& io) {
   if (!io.reconnecting && io.state != IoState::Active) return smb_iod_mark_dead(io);
   if (!std::exchange(io.reconnecting, true)) io.reconnectStart = smbp_uptime();
-  for (ConnectionObject* share : io.circuit.children)
+  for (ConnectionObject* share : io.circuit.children) {
     static_cast<Share*>(share)->reconnecting = true;
+  }
   for (smb_rq* rq : io.requests) {
     if (rq->isInternal()) {
       failForRestart(*rq);
@@ -167,8 +168,9 @@ Health checkTimeouts(IoThread& io) {
     if (rq->callback || !(awaitsFirst || awaitsLater)) continue;
 
     if (awaitsFirst && rq->share &&
-        smb_time_passed(std::max(io.lastReceive, rq->timeSent), kSilenceLimit))
+        smb_time_passed(std::max(io.lastReceive, rq->timeSent), kSilenceLimit)) {
       return Health::Silent;
+    }
     if (smb_time_passed(rq->timeSent, kReplyLimit)) {
       debugPrint("!ERROR! %s: Timed out waiting on the response for 0x%x mid = 0x%x\n",
                  "smb_iod_sendall", rq->command, rq->mid);
@@ -194,8 +196,9 @@ void deliver(IoThread& io, Packet message) {
   }
   smb_rq& rq = **found;
   if (rq.share) io.slowReconnect = false;
-  if (!awaitsReply(rq))
+  if (!awaitsReply(rq)) {
     return debugPrint("!ERROR! %s: duplicate response %d (ignored)\n", "smb_iod_recvall", mid);
+  }
   md_queue_record(rq.reply, std::move(message));
   ++rq.repliesReceived;
   complete(rq);

@@ -49,8 +49,9 @@ size_t smb_circuit_read_limit(const Circuit& circuit) {
 
 size_t smb_circuit_write_limit(const Circuit& circuit) {
   const ServerFacts& server = circuit.server;
-  if (circuit.signs() && !server.can(capability::kUnix))
+  if (circuit.signs() && !server.can(capability::kUnix)) {
     return server.maxBuffer - kWriteAndXOverhead;
+  }
   if (server.can(capability::kLargeWrite)) return largePayload(server);
   return server.maxBuffer -
          (server.can(capability::kLargeFiles) ? kWriteAndXOverhead : kCoreOverhead);
@@ -76,10 +77,12 @@ void deriveFlags(Circuit& circuit) {
   if (circuit.has(circuit_flag::kSignaturesRequired)) circuit.headerFlags2 |= flags2::kSignatures;
   if (!server.can(kNtStatus)) circuit.headerFlags2 &= ~flags2::kNtStatus;
   if (!server.can(kExtendedSecurity)) circuit.headerFlags2 &= ~flags2::kExtendedSecurity;
-  if (server.can(kNtSmbs) && server.can(kLargeRead) && !server.can(kLargeWrite | kUnix))
+  if (server.can(kNtSmbs) && server.can(kLargeRead) && !server.can(kLargeWrite | kUnix)) {
     circuit.flags |= circuit_flag::kLargeReadsOnly;
-  if (server.maxBuffer < kSmallBuffer && !server.can(kNtSmbs))
+  }
+  if (server.maxBuffer < kSmallBuffer && !server.can(kNtSmbs)) {
     circuit.flags |= circuit_flag::kSmallServer;
+  }
 }
 
 Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* caller) {
@@ -88,8 +91,9 @@ Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* ca
   if (failed(reply.error)) return reply.error;
   if (challengeLength > byteCount) return Error::BadReply;
   if (challengeLength <= sizeof(Challenge) && circuit.has(circuit_flag::kEncryptedPasswords)) {
-    if (failed(md_get_mem(reply, std::span(circuit.server.challenge).first(challengeLength))))
+    if (failed(md_get_mem(reply, std::span(circuit.server.challenge).first(challengeLength)))) {
       return reply.error;
+    }
     byteCount -= challengeLength;
   }
   if (!(circuit.headerFlags2 & flags2::kExtendedSecurity)) return Error::None;
@@ -165,8 +169,9 @@ Error buildPlainSetup(smb_rq& rq, Circuit& circuit) {
   mb_put_mem(rq.message, passwords.caseInsensitive);
   mb_put_mem(rq.message, passwords.caseSensitive);
   for (const std::string* name : {&circuit.credentials.userName, &circuit.credentials.domain}) {
-    if (const Error error = smb_put_dstring(rq.message, circuit.charset(), *name); failed(error))
+    if (const Error error = smb_put_dstring(rq.message, circuit.charset(), *name); failed(error)) {
       return error;
+    }
   }
   putClientNames(rq);
   return Error::None;

@@ -53,16 +53,19 @@ void putClientNames(smb_rq& rq) {
 
 void smb_take_server_names(Circuit& circuit, md_chain& reply, size_t count) {
   ServerFacts& server = circuit.server;
-  if (count > circuit.transmitMax || !server.operatingSystem.empty() || !server.lanManager.empty())
+  if (count > circuit.transmitMax || !server.operatingSystem.empty() ||
+      !server.lanManager.empty()) {
     return;
+  }
   Bytes names(count);
   if (failed(md_get_mem(reply, names))) return;
 
   ByteView rest = names;
   server.operatingSystem = takeText(rest, circuit.charset());
   server.lanManager = takeText(rest, circuit.charset());
-  if (circuit.charset() == Charset::Unicode && server.operatingSystem.starts_with("Windows 5."))
+  if (circuit.charset() == Charset::Unicode && server.operatingSystem.starts_with("Windows 5.")) {
     circuit.flags |= circuit_flag::kWindows5;
+  }
 }
 
 }  // namespace smb

@@ -66,8 +66,9 @@ Error putPath(mb_chain& message, const Share& share) {
 Error smb_smb_treeconnect(Share& share, const Context& context) {
   const Circuit& circuit = share.circuit();
   share.treeId = kNoId;
-  if (!circuit.has(circuit_flag::kUserLevel) && circuit.has(circuit_flag::kNtlmV2Required))
+  if (!circuit.has(circuit_flag::kUserLevel) && circuit.has(circuit_flag::kNtlmV2Required)) {
     return Error::Authentication;
+  }
 
   const Bytes password = sharePassword(share);
   smb_rq rq;

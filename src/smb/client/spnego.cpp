@@ -132,8 +132,9 @@ MechanismOffer smb_asn1_blob2principal(ByteView blob) {
   MechanismOffer offer;
   ByteReader in(blob);
   if (!is(take(in, {kApplication, kOid}), kSpnegoOid)) return offer;
-  if (const auto list = take(in, {kNegTokenInit, kSequence, kMechTypes, kSequence}))
+  if (const auto list = take(in, {kNegTokenInit, kSequence, kMechTypes, kSequence})) {
     readMechanisms(ByteReader(*list), offer);
+  }
   if (offer.kerberos) offer.hint = readHint(in);
   return offer;
 }

@@ -61,8 +61,9 @@ bool Connection::receive(std::span<uint8_t> buffer) {
 }
 
 void Connection::send(std::span<const uint8_t> bytes) {
-  for (size_t count = 0; !bytes.empty() && socket_.send(bytes, count).ok();)
+  for (size_t count = 0; !bytes.empty() && socket_.send(bytes, count).ok();) {
     bytes = bytes.subspan(count);
+  }
 }
 
 Listener::Listener() : Listener(randomAddress()) {}

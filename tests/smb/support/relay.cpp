@@ -6,8 +6,9 @@ namespace test {
 
 Relay::Relay(const SmbAddress& server) : server_(server) {
   thread_ = std::thread([this] {
-    for (Connection client = listener_.accept(); !stopping_; client = listener_.accept())
+    for (Connection client = listener_.accept(); !stopping_; client = listener_.accept()) {
       serve(std::move(client));
+    }
   });
 }
 

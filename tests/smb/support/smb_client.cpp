@@ -140,8 +140,9 @@ SmbTransactionReply SmbClient::transact(const SmbTransaction& transaction) const
       .replyParameters = addressOf(reply.parameters),
       .replyData = addressOf(reply.data),
   };
-  for (size_t i = 0; i < std::size(record.setup) && i < transaction.setup.size(); ++i)
+  for (size_t i = 0; i < std::size(record.setup) && i < transaction.setup.size(); ++i) {
     record.setup[i] = transaction.setup[i];
+  }
 
   reply.error = control(Control::Transaction, &record);
   reply.status = record.ntStatus;
