@@ -293,14 +293,14 @@ TEST_F(Zone, PrivateQueryGoesOverTlsAndIsSignedOnce) {
   key.TunnelMode = true;
   Question& q = browse();
   findZoneServer(q.nta);
-  const auto sentOver = [](FakeConnection& connection) {
+  const auto sentOver = [](const FakeConnection& connection) {
     EXPECT_TRUE(connection.usesTls);
-    tcpCallback(connection, *connection.info, true, StatusOk);
     const Bytes message = Bytes(connection.written).subspan(2);
     EXPECT_EQ(ReceivedMessage::from(message)->header.additionals, 3);
     return test::toHex(message);
   };
   FakeConnection& first = platform.connections.back();
+  tcpCallback(first, *q.tcp, true, StatusOk);
   EXPECT_THAT(sentOver(first), ::testing::HasSubstr(test::toHex(llqOption(kSetup, 0, 7200, 5000))));
 
   const Buffer reply = replyTo(q).additional(optRecord(llqOption(kSetup, 42, 1000))).bytes;
@@ -308,8 +308,10 @@ TEST_F(Zone, PrivateQueryGoesOverTlsAndIsSignedOnce) {
   tcpCallback(first, *q.tcp, false, StatusOk);
   EXPECT_EQ(q.llqState, LLQ_Established);
 
+  platform.connectResult = StatusConnected;
   mDNS_StopQuery(m, q);
   EXPECT_EQ(first.info, nullptr);
+  EXPECT_EQ(q.ThisQInterval, -1);
   EXPECT_THAT(sentOver(platform.connections.back()),
               ::testing::HasSubstr(test::toHex(llqOption(kRefresh, 42, 0))));
 }

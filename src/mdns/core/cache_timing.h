@@ -25,7 +25,7 @@ void letExpire(mDNS& m, CacheRecord& cr, Time start, uint32_t ttl);
 // When the last of the name's records that expire within a second does so; unset if none does.
 Time SoonExpiringRecordsDelay(const mDNS& m, NameView name, uint32_t nameHash);
 
-// Stretched, so that a refresh at four fifths of it comes after the server's own copy has expired.
+// Stretched, so that our refresh at four fifths of it finds the server's own copy expired.
 uint32_t UnicastAnswerTTL(LLQAnswer kind, uint32_t ttl);
 
 // A purged record has expired, but keeps its entity.

@@ -1,5 +1,6 @@
 #include "mdns/core/conflicts.h"
 
+#include <compare>
 #include <vector>
 
 #include "mdns/core/answer_rules.h"
@@ -132,7 +133,7 @@ const AuthRecord* FindRecordSetHead(const mDNS& m, const ResourceRecord& receive
 
 int CompareRData(const AuthRecord& ours, const ResourceRecord& received) {
   const auto order = uncompressedData(ours.resrec) <=> uncompressedData(received);
-  return order < 0 ? -1 : order > 0;
+  return std::is_lt(order) ? -1 : std::is_gt(order);
 }
 
 void ResolveSimultaneousProbe(mDNS& m, const ReceivedMessage& query, const Question& q,

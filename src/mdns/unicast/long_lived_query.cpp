@@ -242,6 +242,9 @@ void endLongLivedQuery(mDNS& m, Question& q) {
   if (q.llqState != LLQ_Established) return;
   cancelAtServer(m, q);
 
+  // A connection that has come up, or failed, at once has scheduled the question again.
+  q.ThisQInterval = kNotActive;
+
   // The connection carries the cancellation to its end without the question.
   if (q.tcp) std::exchange(q.tcp, nullptr)->question = nullptr;
 }

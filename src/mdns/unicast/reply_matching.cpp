@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kUnicastReplyWindow = seconds(2);
 
-// A host with several servers cannot tell which of them passes on another's reply.
 bool isKnownServer(const mDNS& m, const Question& q, const IpAddress& source) {
   return isAskedAt(q, source) || std::ranges::any_of(m.ServerList, [&](const DNSServer& server) {
            return mDNSAddressesEqual(server.address, source);

@@ -206,8 +206,8 @@ void PenalizeDNSServer(mDNS& m, Question& q) {
   if (q.server) {
     penalize(m, q, *q.server);
   } else {
-    logInfo("PenalizeDNSServer: ERROR!! Null DNS server for %##s (%s) %d", q.qname, q.qtype,
-            q.unansweredQueries);
+    logError("PenalizeDNSServer: ERROR!! Null DNS server for %##s (%s) %d", q.qname, q.qtype,
+             q.unansweredQueries);
   }
 
   DNSServer* next = GetServerForQuestion(m, q);
