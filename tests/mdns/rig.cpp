@@ -252,9 +252,9 @@ bool Rig::hasLogged(std::string_view text) const {
 Lines Rig::inconsistencies() const {
   Lines found;
   for (const std::string& line : log) {
-    // A peer's text stands in a line only after a name, and so after a dot.
+    // A peer can put a blank into a line only after a name, and so after a dot.
     const std::string own = line.substr(0, line.find('.'));
-    for (const char* sign : {" mDNS_busy", " already set", " already in use for", " != m->"}) {
+    for (const char* sign : {"mDNS_busy (", "already set", "already in use for", "!= m->"}) {
       if (own.find(sign) != own.npos) found.push_back(line);
     }
   }
