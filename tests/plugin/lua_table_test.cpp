@@ -42,6 +42,20 @@ TEST_F(LuaTable, BadArgumentsRaiseErrorsWithoutAStatus) {
   EXPECT_THAT(rig.takeCallBacks(), IsEmpty());
 }
 
+TEST_F(LuaTable, AFinalizerCannotCloseTheManagerInTheMiddleOfACall) {
+  const char* const script = R"(
+    local function closeInCall()
+      local caller = debug.getinfo(2, 'f')
+      if caller and caller.func == kf.SetLoginPassword then dsm:CloseDSM() end
+    end
+    CallBack = nil
+    for i = 1, 5000 do
+      setmetatable({('x'):rep(i % 97)}, {__gc = closeInCall})
+      if not dsm:SetLoginPassword(i + 0.1, i + 0.2, i + 0.3, i + 0.4) then OpenDSM() end
+    end)";
+  EXPECT_EQ(rig.run(script), "");
+}
+
 TEST_F(LuaTable, EveryFunctionRefusesTheWrongStateInItsOwnWords) {
   const char* const plain = "The DSM needs to be opened first.";
   const char* const twain = "The TWAIN data source manager needs to be opened first.";
@@ -185,9 +199,9 @@ TEST_F(ScanTest, SizesAreTheScannersExceptForTheSpecialModel) {
 }
 
 TEST_F(ScanTest, ALoginHoldsFromAfterOpeningUntilAcquireFails) {
-  settings.security = {.encryptBlocks = true, .account = simulator::Account()};
+  settings.security = {.encryptBlocks = true, .account = simulator::Account{.password = "1234"}};
   ScanRig rig(settings);
-  const std::string login = "SetLoginPassword('ACCOUNTING', 'GROUP', 'alice', 'secret')";
+  const std::string login = "SetLoginPassword('ACCOUNTING', 'GROUP', 'alice', 1234)";
   EXPECT_EQ(rig.call(login), "true");
   rig.open(kFeeder);
   EXPECT_EQ(rig.scan(Way::Acquire), "nil, -1");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <lua.hpp>
 
 namespace plugin {
@@ -36,8 +37,15 @@ int64_t Arguments::requiredInteger() {
   return toInteger(luaL_checknumber(L_, next_--));
 }
 
+// If Lua spelt a number out, its collector might run, and a finalizer close the manager in
+// mid-call.
 const char* Arguments::text() {
-  return next_ != 0 && lua_isstring(L_, next_) ? lua_tostring(L_, next_--) : nullptr;
+  if (next_ == 0 || !lua_isstring(L_, next_)) return nullptr;
+  if (lua_type(L_, next_) == LUA_TSTRING) return lua_tostring(L_, next_--);
+
+  auto& digits = digits_.at(digitsUsed_++);
+  std::snprintf(digits.data(), digits.size(), LUA_NUMBER_FMT, lua_tonumber(L_, next_--));
+  return digits.data();
 }
 
 std::optional<std::array<double, 4>> Arguments::fourNumbers() {

@@ -26,7 +26,7 @@ class Arguments {
   // Likewise, but anything else raises an argument error.
   int64_t requiredInteger();
 
-  // Valid until the function returns. Null when there is none.
+  // Valid until the function returns. Null when there is none. A function reads four at most.
   const char* text();
 
   // The first four values of a table, as Lua walks it. None for a shorter table, too. A value that
@@ -35,7 +35,9 @@ class Arguments {
 
  private:
   lua_State* const L_;
-  int next_;  // 0 when all are taken
+  int next_;                                         // 0 when all are taken
+  std::array<std::array<char, 32>, 4> digits_ = {};  // of the numbers that were read as texts
+  size_t digitsUsed_ = 0;
 };
 
 }  // namespace plugin
