@@ -167,6 +167,20 @@ TEST_F(ScanTest, ACancelBetweenTransfersIsLeftToTheNext) {
             "true, true, nil, 1");
 }
 
+TEST_F(ScanTest, ACancelEndsTheWaitForThePanelBetweenPages) {
+  for (const auto& [call, result] : {std::pair{"GetImage()", "nil, 1"},
+                                     {"IsPaperInADF()", "false"},
+                                     {"ResetSession()", "false"}}) {
+    ScanRig rig(settings);
+    rig.scanner.pressStart();
+    rig.open("dsm:SetResolution(100) dsm:StartFromScanner() dsm:InitTransfer() dsm:GetImage()");
+    rig.scanner.onCommand([](const simulator::Command& command) {
+      if (command.opcode == Opcode::CheckStartEvent) host::signalCancel();
+    });
+    EXPECT_EQ(rig.call(call), result);
+  }
+}
+
 TEST_F(ScanTest, ACancelledPageLeavesNothingBehindForTheNext) {
   ScanRig rig(settings);
   rig.open(std::string(kFeeder) + "dsm:InitTransfer()");

@@ -103,6 +103,16 @@ TEST_F(Previews, OfAPageOnItsSideAreShownOnlyUpright) {
   EXPECT_EQ(rig.pages().at(1)->Preview()->Height(), 64u);
 }
 
+TEST_F(Previews, OfAJobShowAllOfABlockThatRunsPastThePage) {
+  settings.paper.lengthPercent = 150;
+  settings.coding.blockLines = 1000;
+  ScanRig rig(settings);
+  rig.open(kFeeder);
+  rig.scan(Way::GetAllImages, "out");
+  EXPECT_EQ(rig.pages().at(0)->Height(), 200u);
+  expectFile(rig, "prev_0_100.jpg", 64, 192, 1);
+}
+
 // However a call and its page's last block meet, the caller is told once and finds the right file.
 TEST_F(Previews, OfTheNextPageAreInPlaceWhenItIsHandedOver) {
   settings.paper = {.sheets = 4, .refill = true, .draw = drawCorner};

@@ -21,7 +21,7 @@ struct Settings : testing::Test {
   test::TestClock clock;
   test::RecordedOutput output;
   ScanSettings settings;
-  const QTRXScanParameters& scan = settings.parameters;
+  const QTRXScanParameters& scan = settings.m_scanParameters;
 };
 
 TEST_F(Settings, TheScanResolutionIsTheOneAskedForOrTheBestBelow) {
@@ -33,7 +33,7 @@ TEST_F(Settings, TheScanResolutionIsTheOneAskedForOrTheBestBelow) {
   for (const auto& [dpi, scanned] : cases) {
     settings.SetResolution(dpi, offered);
     EXPECT_EQ((DotsPerInch{scan.xResolution, scan.yResolution}), scanned) << dpi;
-    EXPECT_EQ(settings.requestedDpi, dpi);
+    EXPECT_EQ(settings.m_requestedDpi, dpi);
   }
 }
 
@@ -101,8 +101,8 @@ TEST(ScannerRecord, NamesTheMutexAfterTheValuesOfItsKindOfConnection) {
 TEST(ScannerRecord, IsListedByItsModelWhenItsNameIsEmpty) {
   const test::InstalledKey key(
       ownKeyPath(), {{"SystemDeviceName", ""}, {"MDL", "Model"}, {"MFG", std::string(40, 'k')}});
-  EXPECT_EQ(readSourceRecord(key.path())->name, "Model");
-  EXPECT_EQ(readSourceRecord(key.path())->manufacturer, std::string(33, 'k'));
+  EXPECT_EQ(GetSources(key.path())->name, "Model");
+  EXPECT_EQ(GetSources(key.path())->manufacturer, std::string(33, 'k'));
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ Reply CloseDSM(Call& call) {
   return ok();
 }
 
-Reply GetSources(Call& call) {
-  const std::optional<KFSourceRecord> record = readSourceRecord(call.module.registryKey);
+Reply ListSources(Call& call) {
+  const std::optional<KFSourceRecord> record = GetSources(call.module.registryKey);
   if (!record) return ok(Value::List());
   return ok(Value::tupleOf(Value::tupleOf(double(record->id), record->name, record->manufacturer)));
 }
@@ -132,7 +132,7 @@ Reply Unit(Call&) { return ok(kUnitName); }
 
 Reply SetUnit(Call& call) { return trueIf(call.arguments.text() != nullptr); }
 
-Reply Resolution(Call& call) { return ok(double(call.settings().requestedDpi)); }
+Reply Resolution(Call& call) { return ok(double(call.settings().m_requestedDpi)); }
 
 Reply SetResolution(Call& call) {
   const double dpi = call.arguments.number().value_or(-1);
@@ -173,13 +173,13 @@ Reply SetCMS(Call& call) {
 
 template <bool QTRXScanParameters::*Flag>
 Reply setFlag(Call& call) {
-  call.settings().parameters.*Flag = call.arguments.boolean().value_or(true);
+  call.settings().m_scanParameters.*Flag = call.arguments.boolean().value_or(true);
   return ok(true);
 }
 
 Reply StartFromScanner(Call& call) {
   const int64_t seconds = call.arguments.integer().value_or(UINT16_MAX);
-  call.settings().parameters.startWaitSeconds = uint16_t(seconds);
+  call.settings().m_scanParameters.startWaitSeconds = uint16_t(seconds);
   return setFlag<&QTRXScanParameters::startFromScanner>(call);
 }
 
@@ -275,7 +275,7 @@ constinit const std::array<Function, kFunctionCount> kFunctions = std::to_array<
     {"SetAppKey", SetAppKey, Needs::Nothing, nullptr},
     {"OpenDSM", OpenDSM, Needs::Nothing, nullptr},
     {"CloseDSM", CloseDSM, Needs::Handle, nullptr},
-    {"GetSources", GetSources, kDsm, kNotInitialized},
+    {"GetSources", ListSources, kDsm, kNotInitialized},
     {"OpenSource", OpenSource, kDsm, kNotInitialized, kFalse},
     {"CloseSource", CloseSource, kSource, kNotInitialized, kFalse},
     {"GetColorModes", ListColorModes, kSource, kOpenDsmFirst},

@@ -20,7 +20,7 @@ void ScanProcessing::threadBlockProcessing() {
   try {
     const LoggedStep step("# threadBlockProcessing");
     unsigned number = 0;
-    while (std::optional<QTRXImageBlock> block = m_blockQueue.pop()) {
+    while (std::optional<QTRXImageBlock> block = m_blockQueue.Pop()) {
       assemblePage(number++, std::move(*block));
     }
     enter(PipelineState::BlocksDone);
@@ -40,7 +40,7 @@ void ScanProcessing::assemblePage(unsigned number, QTRXImageBlock firstBlock) {
   PageBuilder page(m_job.page);
   Enlarger enlarger(m_job.page, page);
 
-  for (std::optional scanned = std::move(firstBlock); scanned; scanned = m_blockQueue.pop()) {
+  for (std::optional scanned = std::move(firstBlock); scanned; scanned = m_blockQueue.Pop()) {
     const bool isLast = scanned->isLastBlock();
     if (!converter.pageIsComplete()) {
       BandEntry band = {converter.convert(std::move(*scanned))};
@@ -53,7 +53,7 @@ void ScanProcessing::assemblePage(unsigned number, QTRXImageBlock firstBlock) {
         InfoOutput("- The page processing done");
         freePageGate();
       }
-      m_bandQueue.push(std::move(band));
+      m_bandQueue.Push(std::move(band));
     }
     if (isLast) return;
   }

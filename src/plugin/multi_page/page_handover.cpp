@@ -32,10 +32,10 @@ void ScanProcessing::threadPreview() {
 
 // While the job runs this thread is the one that looks for the host's cancel, also when it is idle.
 std::optional<ScanProcessing::BandEntry> ScanProcessing::nextBand() {
-  while (!m_bandQueue.waitForPop(kCancelPollInterval)) {
+  while (!m_bandQueue.WaitForPop(kCancelPollInterval)) {
     if (Canceled()) enter(PipelineState::Cancelled);
   }
-  return m_bandQueue.pop();
+  return m_bandQueue.Pop();
 }
 
 void ScanProcessing::showBand(BandEntry band) {
@@ -61,7 +61,7 @@ void ScanProcessing::showBand(BandEntry band) {
 bool ScanProcessing::CreatePreview(const KFBlock& block, const std::string& path, bool writeFile) {
   if (!m_preview) m_preview.emplace(m_job.page, previewSizeOf(m_job.page), Pipeline::MultiPage);
   if (!m_preview->append(block.allLines())) return false;
-  if (m_job.page.onItsSide && block.completesPage() && !m_preview->turnUpright()) {
+  if (m_job.page.needRotateImageOnHost && block.completesPage() && !m_preview->turnUpright()) {
     throw BitmapFailure("preview rotate 2");
   }
   return !writeFile || m_preview->write(path);
@@ -71,7 +71,7 @@ void ScanProcessing::finishPage(FinishedPage page) {
   m_preview.reset();
   ++m_previewPage;
   const std::lock_guard lock(m_imagesMutex);
-  m_images.push_back(std::move(page));
+  images.push_back(std::move(page));
   m_changed.notify_all();
 }
 
@@ -105,19 +105,19 @@ std::string ScanProcessing::parkedPreviewPath(unsigned page) const {
 
 QTRXStatus ScanProcessing::GetNextImage(lua_State* L, Bitmap& page) {
   std::unique_lock lock(m_imagesMutex);
-  if (m_state == PipelineState::Cancelled) m_images.clear();
+  if (m_state == PipelineState::Cancelled) images.clear();
   m_callerWaiting = L;
-  m_changed.wait(lock, [this] { return !m_images.empty() || m_state >= PipelineState::AllDone; });
+  m_changed.wait(lock, [this] { return !images.empty() || m_state >= PipelineState::AllDone; });
   m_callerWaiting = nullptr;
-  if (m_images.empty()) {
+  if (images.empty()) {
     const QTRXStatus status = result();
     lock.unlock();
     Stop();
     return status;
   }
 
-  FinishedPage finished = std::move(m_images.front());
-  m_images.pop_front();
+  FinishedPage finished = std::move(images.front());
+  images.pop_front();
   const unsigned number = m_nextHandout++;
   m_changed.notify_all();
   lock.unlock();

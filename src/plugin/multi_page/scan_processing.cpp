@@ -40,8 +40,8 @@ QTRXStatus ScanProcessing::ScanLoop(lua_State* L, std::vector<Bitmap>& pages) {
 
   const QTRXStatus status = result();
   if (status == QTRXStatus::SUCCESS || status == QTRXStatus::CANCEL) {
-    pages.reserve(m_images.size());
-    for (FinishedPage& page : m_images) pages.push_back(std::move(page.bitmap));
+    pages.reserve(images.size());
+    for (FinishedPage& page : images) pages.push_back(std::move(page.bitmap));
   }
   return status;
 }
@@ -52,7 +52,7 @@ void ScanProcessing::Stop() {
   enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
   joinThreads();
   m_job.callback.resume();
-  m_images.clear();
+  images.clear();
 }
 
 bool ScanProcessing::hasHandedOverAll() {
@@ -71,10 +71,10 @@ void ScanProcessing::enter(PipelineState state, QTRXStatus reason) {
   m_state = state;
   if (reason != QTRXStatus::SUCCESS) m_result = reason;
 
-  if (state == PipelineState::ScanDone) m_blockQueue.close();
-  if (state > PipelineState::ScanDone) m_blockQueue.abort();
-  if (state == PipelineState::BlocksDone) m_bandQueue.close();
-  if (state > PipelineState::BlocksDone) m_bandQueue.abort();
+  if (state == PipelineState::ScanDone) m_blockQueue.Close();
+  if (state > PipelineState::ScanDone) m_blockQueue.Abort();
+  if (state == PipelineState::BlocksDone) m_bandQueue.Close();
+  if (state > PipelineState::BlocksDone) m_bandQueue.Abort();
   m_changed.notify_all();
 }
 
@@ -143,7 +143,7 @@ QTRXStatus ScanProcessing::readPage() {
       ++m_pagesBegun;
     }
     isLast = block.isLastBlock();
-    if (!m_blockQueue.push(std::move(block))) return QTRXStatus::CANCEL;
+    if (!m_blockQueue.Push(std::move(block))) return QTRXStatus::CANCEL;
   }
   PLUGIN_STEP_LOG(Info, "- The page scanning done");
   return QTRXStatus::SUCCESS;

@@ -127,7 +127,7 @@ class ScanProcessing {
   std::condition_variable m_changed;
   PipelineState m_state = PipelineState::Idle;
   QTRXStatus m_result = QTRXStatus::SUCCESS;  // of the earliest page that went wrong
-  std::deque<FinishedPage> m_images;
+  std::deque<FinishedPage> images;
   unsigned m_pagesAssembled = 0;
   unsigned m_nextHandout = 0;
   lua_State* m_callerWaiting = nullptr;  // of the call that is in ScanLoop or GetNextImage

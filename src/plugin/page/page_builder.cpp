@@ -12,7 +12,7 @@ constexpr char kLockFailed[] = "images[pageNumber]->Lock FAIL";
 }  // namespace
 
 PageBuilder::PageBuilder(const PageLayout& layout)
-    : onItsSide_(layout.onItsSide),
+    : needRotateImageOnHost_(layout.needRotateImageOnHost),
       page_(makeBitmap(layout.size, layout.format, int(layout.resolution), Keeping::Lasting)) {
   if (!page_) throw BitmapFailure("new RasterSlab  FAIL");
 }
@@ -24,7 +24,7 @@ void PageBuilder::append(const Lines& lines) {
 
 Bitmap PageBuilder::finish(std::optional<bool> isLongEdgeBack) {
   fillWhite(*page_, linesWritten_, kLockFailed);
-  if (onItsSide_) {
+  if (needRotateImageOnHost_) {
     const LoggedStep step("-- CreateRotated for needRotateImageOnHost");
     if (!turn(page_, Turn::Quarter)) {
       throw BitmapFailure("rsTransformations::CreateRotated needRotateImageOnHost FAIL");

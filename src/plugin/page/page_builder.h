@@ -22,7 +22,7 @@ class PageBuilder {
   Bitmap finish(std::optional<bool> isLongEdgeBack);
 
  private:
-  const bool onItsSide_;
+  const bool needRotateImageOnHost_;
   Bitmap page_;
   uint32_t linesWritten_ = 0;
 };

@@ -72,18 +72,18 @@ PageLayout layOutPage(const QTRXScanParameters& requested, const QTRXActualParam
     std::swap(width, height);
     std::swap(scanned.x, scanned.y);
   }
-  const uint32_t xExponent = RatioToExponent(requestedDpi / scanned.x);
-  const uint32_t yExponent = RatioToExponent(requestedDpi / scanned.y);
+  const uint32_t xExponent = MapScanEnum(requestedDpi / scanned.x);
+  const uint32_t yExponent = MapScanEnum(requestedDpi / scanned.y);
   return {.format = formatOf(requested.imageMode),
           .size = {InchesToPixels(width, scanned.x, xExponent, pipeline),
                    InchesToPixels(height, scanned.y, yExponent, pipeline)},
           .resolution = scanned.x << xExponent,
           .xExponent = xExponent,
           .yExponent = yExponent,
-          .onItsSide = actual.hostRotation};
+          .needRotateImageOnHost = actual.hostRotation};
 }
 
-uint32_t RatioToExponent(uint32_t ratio) {
+uint32_t MapScanEnum(uint32_t ratio) {
   return std::has_single_bit(ratio) && ratio <= kLargestRatio ? std::countr_zero(ratio) : 0;
 }
 

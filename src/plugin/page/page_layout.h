@@ -28,14 +28,14 @@ struct PageLayout {
   uint32_t resolution = 0;  // dots per inch, never 0
   uint32_t xExponent = 0;   // the device's lines are enlarged by 2 to these powers
   uint32_t yExponent = 0;
-  bool onItsSide = false;  // the device leaves a quarter turn to the plug-in
+  bool needRotateImageOnHost = false;  // the device leaves a quarter turn to the plug-in
 };
 
 PageLayout layOutPage(const QTRXScanParameters& requested, const QTRXActualParameters& actual,
                       uint32_t requestedDpi, Pipeline pipeline);
 
 // 1 to 4 for the ratios 2, 4, 8 and 16. Pages are enlarged by no other, so any other gives 0.
-uint32_t RatioToExponent(uint32_t ratio);
+uint32_t MapScanEnum(uint32_t ratio);
 
 // The error key of a page that is too small, or too large for a 32-bit process. Otherwise null.
 const char* sizeRefusal(const PageLayout& page);

@@ -32,7 +32,7 @@ bool ProgressSteps::isStep(int percent) {
                    lastStep_ == kPageComplete;
   if (due) lastStep_ = percent;
   // A page on its side is not worth showing before it can be turned.
-  return due && (!onItsSide_ || percent == kPageComplete);
+  return due && (!needRotateImageOnHost_ || percent == kPageComplete);
 }
 
 PreviewBuilder::PreviewBuilder(const PageLayout& page, Size size, Pipeline pipeline)
@@ -69,7 +69,7 @@ bool PreviewBuilder::write(const std::string& path) const {
 }
 
 void PreviewBuilder::attachTo(RasterSlab& page) {
-  if (!page_.onItsSide) pad(kCopyStep);
+  if (!page_.needRotateImageOnHost) pad(kCopyStep);
   page.SetPreview(preview_.get());
 }
 

@@ -14,13 +14,14 @@ namespace plugin {
 // ten points, and the last of each page.
 class ProgressSteps {
  public:
-  explicit ProgressSteps(const PageLayout& page) : onItsSide_(page.onItsSide) {}
+  explicit ProgressSteps(const PageLayout& page)
+      : needRotateImageOnHost_(page.needRotateImageOnHost) {}
 
   // To be asked once for each block, in order.
   bool isStep(int percent);
 
  private:
-  const bool onItsSide_;
+  const bool needRotateImageOnHost_;
   int lastStep_ = -1;
 };
 

@@ -26,8 +26,8 @@ class WorkQueue {
  public:
   explicit WorkQueue(size_t byteLimit) : byteLimit_(byteLimit) {}
 
-  // Waits until the queue holds less than its limit. False, and the item is dropped, after abort().
-  bool push(Item&& item) {
+  // Waits until the queue holds less than its limit. False, and the item is dropped, after Abort().
+  bool Push(Item&& item) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return bytes_ < byteLimit_; });
     if (closed_) return false;
@@ -37,7 +37,7 @@ class WorkQueue {
   }
 
   // Waits for the next item. None when the queue is closed and empty.
-  std::optional<Item> pop() {
+  std::optional<Item> Pop() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return canPop(); });
     if (items_.empty()) return std::nullopt;
@@ -48,21 +48,21 @@ class WorkQueue {
     return item;
   }
 
-  // Waits until pop() would not, and answers false if that takes longer than `limit`.
-  bool waitForPop(platform::Duration limit) {
+  // Waits until Pop() would not, and answers false if that takes longer than `limit`.
+  bool WaitForPop(platform::Duration limit) {
     std::unique_lock lock(mutex_);
     return platform::waitFor(changed_, lock, limit, [this] { return canPop(); });
   }
 
   // The producer has no more items. Those in the queue are still taken.
-  void close() {
+  void Close() {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     changed_.notify_all();
   }
 
   // Drops the items and ends the waits on both sides.
-  void abort() {
+  void Abort() {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     items_.clear();

@@ -47,7 +47,7 @@ Outcome SinglePageScan::run(Bitmap& page) {
   m_previewThread = startWorker(&SinglePageScan::PreviewThread);
 
   const std::optional<QTRXStatus> status = readBlocks();
-  m_scannedBlocks.close();
+  m_scannedBlocks.Close();
   joinWorkers();
   const bool cancelled = m_cancelWatcher.stop();
 
@@ -55,7 +55,7 @@ Outcome SinglePageScan::run(Bitmap& page) {
   if (status != QTRXStatus::SUCCESS) return settle(*status);
   if (m_blockFailed) return failWith(error_key::kNoMemory);
   if (cancelled) return Outcome::Cancelled;
-  page = m_page->finish(m_job.IsDuplexLongEdgeSecondPage(0));
+  page = m_pageBitmap->finish(m_job.IsDuplexLongEdgeSecondPage(0));
   return Outcome::Done;
 }
 
@@ -66,7 +66,7 @@ std::optional<QTRXStatus> SinglePageScan::readBlocks() {
     const QTRXStatus status = readBlock(m_job.session, block);
     if (status != QTRXStatus::SUCCESS) return status;
     isLast = block.isLastBlock();
-    if (!m_scannedBlocks.push(std::move(block))) return std::nullopt;
+    if (!m_scannedBlocks.Push(std::move(block))) return std::nullopt;
   }
   return QTRXStatus::SUCCESS;
 }
@@ -95,34 +95,34 @@ void SinglePageScan::joinWorkers() {
 }
 
 void SinglePageScan::abortQueues() {
-  m_scannedBlocks.abort();
-  m_convertedBlocks.abort();
-  m_processedBlocks.abort();
+  m_scannedBlocks.Abort();
+  m_convertedBlocks.Abort();
+  m_processedBlocks.Abort();
 }
 
 void SinglePageScan::BlockProcessingThread() {
   BlockConverter converter(m_job.page);
-  while (std::optional<QTRXImageBlock> block = m_scannedBlocks.pop()) {
+  while (std::optional<QTRXImageBlock> block = m_scannedBlocks.Pop()) {
     PLUGIN_LOG(Debug, "Block Processing");
-    if (!converter.pageIsComplete()) m_convertedBlocks.push(converter.convert(std::move(*block)));
+    if (!converter.pageIsComplete()) m_convertedBlocks.Push(converter.convert(std::move(*block)));
   }
-  m_convertedBlocks.close();
+  m_convertedBlocks.Close();
 }
 
 void SinglePageScan::ImageProcessingThread() {
   Bitmap strip;
-  while (std::optional<KFBlock> block = m_convertedBlocks.pop()) {
+  while (std::optional<KFBlock> block = m_convertedBlocks.Pop()) {
     PLUGIN_LOG(Debug, "Image Processing");
     if (m_job.colorTransform) manageColors(*m_job.colorTransform, *block);
-    if (!m_page) m_page.emplace(m_job.page.withScannedWidth(block->image.getWidth()));
+    if (!m_pageBitmap) m_pageBitmap.emplace(m_job.page.withScannedWidth(block->image.getWidth()));
     if (m_job.page.isEnlarged()) {
       appendEnlarged(*block, strip);
     } else {
-      m_page->append(block->lines());
+      m_pageBitmap->append(block->lines());
     }
-    m_processedBlocks.push(std::move(*block));
+    m_processedBlocks.Push(std::move(*block));
   }
-  m_processedBlocks.close();
+  m_processedBlocks.Close();
 }
 
 void SinglePageScan::appendEnlarged(const KFBlock& block, Bitmap& strip) {
@@ -135,12 +135,12 @@ void SinglePageScan::appendEnlarged(const KFBlock& block, Bitmap& strip) {
       strip.get(), size.width, size.height, rsTransformations::rtLinear, true, nullptr, false));
   if (!enlarged) throw BitmapFailure(kStep);
   const LineLock lines(*enlarged, enlarged->Lock(0, size.height), kStep);
-  m_page->append({lines.data(), size, enlarged->BytesPerLine()});
+  m_pageBitmap->append({lines.data(), size, enlarged->BytesPerLine()});
 }
 
 void SinglePageScan::PreviewThread() {
   ProgressSteps steps(m_job.page);
-  while (const std::optional<KFBlock> block = m_processedBlocks.pop()) {
+  while (const std::optional<KFBlock> block = m_processedBlocks.Pop()) {
     PLUGIN_LOG(Debug, "Preview %d%%", block->percent);
     const bool report = steps.isStep(block->percent);
     // The host takes a report for the news of a file, so without the file there is none.
@@ -152,15 +152,16 @@ void SinglePageScan::PreviewThread() {
 }
 
 bool SinglePageScan::WritePreview(const KFBlock& block, bool report) {
-  if (!m_preview) {
+  if (!m_previewBitmap) {
     const PageLayout page = m_job.page.withScannedWidth(block.image.getWidth());
-    m_preview.emplace(page, previewSizeOf(page, m_previewSize), Pipeline::SinglePage);
+    m_previewBitmap.emplace(page, previewSizeOf(page, m_previewSize), Pipeline::SinglePage);
   }
-  if (!m_preview->append(block.lines())) return false;
+  if (!m_previewBitmap->append(block.lines())) return false;
   if (!report) return true;
   // A preview that cannot be turned is still better than none.
-  if (m_job.page.onItsSide) std::ignore = m_preview->turnUpright();
-  return m_preview->write(m_job.previewFolder + "/prev_" + std::to_string(block.percent) + ".jpg");
+  if (m_job.page.needRotateImageOnHost) std::ignore = m_previewBitmap->turnUpright();
+  return m_previewBitmap->write(m_job.previewFolder + "/prev_" + std::to_string(block.percent) +
+                                ".jpg");
 }
 
 }  // namespace plugin

@@ -60,8 +60,8 @@ class SinglePageScan {
   std::atomic<bool> m_blockFailed = false;
 
   // Both take their width from the first block.
-  std::optional<PageBuilder> m_page;        // the image worker's until it is joined
-  std::optional<PreviewBuilder> m_preview;  // the preview worker's
+  std::optional<PageBuilder> m_pageBitmap;        // the image worker's until it is joined
+  std::optional<PreviewBuilder> m_previewBitmap;  // the preview worker's
 
   CancelWatcher m_cancelWatcher;
   std::thread m_blockThread;

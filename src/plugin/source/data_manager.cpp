@@ -42,9 +42,9 @@ Outcome CKFDataMngr::OpenSource(const std::string& productName,
   CloseSource();
   m_productName = productName;
   m_cmsAvailable = imaging::ImageCMS::GetProfilePath(productName);
-  m_settings.parameters.cmsIntent =
+  m_settings.m_scanParameters.cmsIntent =
       m_cmsAvailable ? QTRXCmsIntent::_RELATIVE : QTRXCmsIntent::DISABLED;
-  m_settings.parameters.timeoutProtocol = true;
+  m_settings.m_scanParameters.timeoutProtocol = true;
 
   Outcome outcome = m_deviceOpener.open(std::move(device), m_device);
   if (outcome != Outcome::Done) return outcome;
@@ -112,14 +112,15 @@ QTRXStatus CKFDataMngr::watchingForCancel(const std::function<QTRXStatus()>& ope
 // Outside a transfer a cancel is better left to the next one, which can report it, unless the
 // operation may wait for hours.
 QTRXStatus CKFDataMngr::watchingPanelWait(const std::function<QTRXStatus()>& operation) {
-  const bool mayWait = m_settings.parameters.startFromScanner || m_settings.parameters.anotherPage;
+  const bool mayWait =
+      m_settings.m_scanParameters.startFromScanner || m_settings.m_scanParameters.anotherPage;
   return mayWait ? watchingForCancel(operation) : operation();
 }
 
 QTRXStatus CKFDataMngr::openSession() {
   m_nextPageQueried.reset();
-  m_settings.backSide = false;
-  return m_session->open(m_settings.parameters, &m_actualParameters);
+  m_settings.m_backSide = false;
+  return m_session->open(m_settings.m_scanParameters, &m_actualParameters);
 }
 
 // The device may be gone, so nothing is tried twice from here on.

@@ -82,7 +82,7 @@ SizeInInches KFSource::GetMaxSizeOfFeeder() const {
 SizeInInches KFSource::Rectangle() {
   manager_.refreshCapabilities();
   const QTRXCapabilities& scanner = manager_.capabilities();
-  const bool fromFeeder = manager_.settings().parameters.docSource == QTRXDocSource::ADF;
+  const bool fromFeeder = manager_.settings().m_scanParameters.docSource == QTRXDocSource::ADF;
   return {inchesOf(scanner.adfMaxWidth),
           lengthOrSpecial(fromFeeder ? scanner.adfMaxLength : scanner.fbMaxLength)};
 }

@@ -96,39 +96,40 @@ bool refuseArgument(const char* detail) {
 double inchesOf(QTRXInches length) { return length.whole + length.hundredths / 100.0; }
 
 const char* ScanSettings::ColorModeName() const {
-  return nameOf(kColorModes, parameters.imageMode);
+  return nameOf(kColorModes, m_scanParameters.imageMode);
 }
 
 bool ScanSettings::SetColorMode(std::string_view name) {
-  return store(kColorModes, name, parameters.imageMode);
+  return store(kColorModes, name, m_scanParameters.imageMode);
 }
 
 const char* ScanSettings::PaperSourceName() const {
-  if (parameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE && duplexLongEdge) return kLongEdge;
-  return nameOf(kPaperSources, parameters.docSource);
+  if (m_scanParameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE && m_duplexLongEdge)
+    return kLongEdge;
+  return nameOf(kPaperSources, m_scanParameters.docSource);
 }
 
 bool ScanSettings::SetPaperSource(std::string_view name) {
-  if (!store(kPaperSources, name, parameters.docSource)) {
+  if (!store(kPaperSources, name, m_scanParameters.docSource)) {
     return refuseArgument("Unknown the paper source");
   }
-  if (name == kShortEdge) duplexLongEdge = false;
+  if (name == kShortEdge) m_duplexLongEdge = false;
   if (name == kLongEdge) {
-    duplexLongEdge = true;
-    backSide = false;
+    m_duplexLongEdge = true;
+    m_backSide = false;
   }
   return true;
 }
 
 bool ScanSettings::SetCMS(std::string_view intent) {
-  return store(kIntents, intent, parameters.cmsIntent);
+  return store(kIntents, intent, m_scanParameters.cmsIntent);
 }
 
 void ScanSettings::SetResolution(uint32_t dpi, QTRXResolutionSet offered) {
-  requestedDpi = dpi;
+  m_requestedDpi = dpi;
   if (const std::optional<DotsPerInch> scanned = scanResolutionFor(dpi, offered)) {
-    parameters.xResolution = scanned->x;
-    parameters.yResolution = scanned->y;
+    m_scanParameters.xResolution = scanned->x;
+    m_scanParameters.yResolution = scanned->y;
   }
 }
 
@@ -140,30 +141,30 @@ bool ScanSettings::SetRectangle(double left, double top, double right, double bo
     if (!(inches >= 0 && inches < kInchesLimit)) return false;
   }
 
-  parameters.areaX = packed(left);
-  parameters.areaY = packed(top);
-  parameters.areaWidth = packed(right - left);
-  parameters.areaHeight = packed(bottom - top);
-  rectangleSet = true;
-  PLUGIN_LOG(Debug, "-- SetRectangle Length:%d.%02d", parameters.areaHeight.whole,
-             parameters.areaHeight.hundredths);
+  m_scanParameters.areaX = packed(left);
+  m_scanParameters.areaY = packed(top);
+  m_scanParameters.areaWidth = packed(right - left);
+  m_scanParameters.areaHeight = packed(bottom - top);
+  m_rectangleSet = true;
+  PLUGIN_LOG(Debug, "-- SetRectangle Length:%d.%02d", m_scanParameters.areaHeight.whole,
+             m_scanParameters.areaHeight.hundredths);
   return true;
 }
 
 void ScanSettings::SetAccountingMode(std::string_view mode, std::string_view permission,
                                      std::string_view userId, std::string_view password) {
   clearLogin();
-  store(kAccountingModes, mode, parameters.accountingMode);
-  if (permission == "GROUP") parameters.permissionType = QTRXPermissionType::Group;
-  parameters.userId = KelvaneFramework::TKFString(userId);
-  parameters.password = KelvaneFramework::TKFString(password);
+  store(kAccountingModes, mode, m_scanParameters.accountingMode);
+  if (permission == "GROUP") m_scanParameters.permissionType = QTRXPermissionType::Group;
+  m_scanParameters.userId = KelvaneFramework::TKFString(userId);
+  m_scanParameters.password = KelvaneFramework::TKFString(password);
 }
 
 void ScanSettings::clearLogin() noexcept {
-  parameters.accountingMode = QTRXAccountingMode::ACCOUNTING;
-  parameters.permissionType = QTRXPermissionType::User;
-  parameters.userId.clear();
-  parameters.password.clear();
+  m_scanParameters.accountingMode = QTRXAccountingMode::ACCOUNTING;
+  m_scanParameters.permissionType = QTRXPermissionType::User;
+  m_scanParameters.userId.clear();
+  m_scanParameters.password.clear();
 }
 
 std::vector<const char*> GetColorModes(const QTRXCapabilities& scanner) {

@@ -35,11 +35,11 @@ struct ScanSettings {
                          std::string_view userId, std::string_view password);
   void clearLogin() noexcept;
 
-  QTRXScanParameters parameters;
-  uint32_t requestedDpi = 300;  // pages are enlarged to this where a power of two gets them there
-  bool rectangleSet = false;
-  bool duplexLongEdge = false;  // the device is not told: the plug-in turns the backs itself
-  bool backSide = false;        // the next page is the back of a sheet
+  QTRXScanParameters m_scanParameters;
+  uint32_t m_requestedDpi = 300;  // pages are enlarged to this where a power of two gets them there
+  bool m_rectangleSet = false;
+  bool m_duplexLongEdge = false;  // the device is not told: the plug-in turns the backs itself
+  bool m_backSide = false;        // the next page is the back of a sheet
 };
 
 // What a scanner offers, by the names that the setters take.

@@ -25,7 +25,7 @@ std::unique_ptr<ISDeviceInfo> ScannerConnection::describe() const {
                                              deviceSelect, "");
 }
 
-std::optional<KFSourceRecord> readSourceRecord(const std::string& keyPath) {
+std::optional<KFSourceRecord> GetSources(const std::string& keyPath) {
   const auto key = platform::RegistryKey::open(keyPath);
   if (!key) return std::nullopt;
 

@@ -33,7 +33,7 @@ struct ScannerConnection {
 };
 
 // Each answers none when neither the user nor the machine has the key.
-std::optional<KFSourceRecord> readSourceRecord(const std::string& keyPath);
+std::optional<KFSourceRecord> GetSources(const std::string& keyPath);
 std::optional<ScannerConnection> readConnection(const std::string& keyPath);
 
 }  // namespace plugin

@@ -28,7 +28,8 @@ void CKFDataMngr::InitTransfer(std::optional<unsigned> pageCount) {
   scanWholeArea("InitTransfer", m_capabilities.adfMaxLength);
   m_pagesLeft = pageCount;
   // The device's count is one byte, and 0 is no limit.
-  m_settings.parameters.pageCount = pageCount <= UINT8_MAX ? uint8_t(pageCount.value_or(0)) : 0;
+  m_settings.m_scanParameters.pageCount =
+      pageCount <= UINT8_MAX ? uint8_t(pageCount.value_or(0)) : 0;
 }
 
 bool CKFDataMngr::CloseTransfer() {
@@ -40,7 +41,7 @@ bool CKFDataMngr::CloseTransfer() {
 Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
   if (isSessionInUse()) return failWith(error_key::kKfBusy);
   if (m_session->isOpened()) closeSession();
-  const bool fromFeeder = m_settings.parameters.docSource == QTRXDocSource::ADF;
+  const bool fromFeeder = m_settings.m_scanParameters.docSource == QTRXDocSource::ADF;
   const QTRXInches length = fromFeeder ? m_capabilities.adfMaxLength : m_capabilities.fbMaxLength;
   scanWholeArea("Acquire", isSpecialModel() ? kSpecialModelScanLength : length);
 
@@ -104,9 +105,9 @@ Outcome CKFDataMngr::GetNextImage(lua_State* L, Bitmap& page) {
 
 // Unless the script has set a rectangle.
 void CKFDataMngr::scanWholeArea(const char* operation, QTRXInches length) {
-  if (m_settings.rectangleSet) return;
-  m_settings.parameters.areaWidth = m_capabilities.adfMaxWidth;
-  m_settings.parameters.areaHeight = length;
+  if (m_settings.m_rectangleSet) return;
+  m_settings.m_scanParameters.areaWidth = m_capabilities.adfMaxWidth;
+  m_settings.m_scanParameters.areaHeight = length;
   PLUGIN_LOG(Debug, "-- %s Length:%d.%02d", operation, length.whole, length.hundredths);
 }
 
@@ -133,17 +134,17 @@ ScanJob CKFDataMngr::describeJob(const PreviewRequest& preview, Pipeline pipelin
   const bool isDuplex = m_actualParameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE;
   return {.session = *m_session,
           .callback = m_callback,
-          .page = layOutPage(m_settings.parameters, m_actualParameters, m_settings.requestedDpi,
-                             pipeline),
+          .page = layOutPage(m_settings.m_scanParameters, m_actualParameters,
+                             m_settings.m_requestedDpi, pipeline),
           .colorTransform = prepareColorTransform(pipeline),
-          .longEdgeDuplex = isDuplex && m_settings.duplexLongEdge,
-          .startsOnBackSide = m_settings.backSide,
+          .longEdgeDuplex = isDuplex && m_settings.m_duplexLongEdge,
+          .startsOnBackSide = m_settings.m_backSide,
           .previewFolder = preview.folder};
 }
 
 // Null when the colours are to stay as they are.
 imaging::ImageCMS* CKFDataMngr::prepareColorTransform(Pipeline pipeline) {
-  const QTRXScanParameters& scan = m_settings.parameters;
+  const QTRXScanParameters& scan = m_settings.m_scanParameters;
   if (!m_cmsAvailable || scan.imageMode != QTRXImageMode::RGB ||
       scan.cmsIntent == QTRXCmsIntent::DISABLED) {
     return nullptr;
@@ -159,7 +160,7 @@ Outcome CKFDataMngr::ScanImage(lua_State* L, const char* operation, const Previe
   const ScanJob job = describeJob(preview, Pipeline::SinglePage);
   const Outcome outcome =
       scanning([&] { return SinglePageScan::ScanImage(job, L, operation, preview.size, page); });
-  if (outcome == Outcome::Done) m_settings.backSide = !job.startsOnBackSide;
+  if (outcome == Outcome::Done) m_settings.m_backSide = !job.startsOnBackSide;
   return outcome;
 }
 
@@ -177,7 +178,7 @@ QTRXStatus CKFDataMngr::scanAllPages(lua_State* L, const PreviewRequest& preview
 
 void CKFDataMngr::stop(ScanProcessing& job) noexcept {
   job.Stop();
-  m_settings.backSide = job.endsBeforeBackSide();
+  m_settings.m_backSide = job.endsBeforeBackSide();
 }
 
 void CKFDataMngr::releasePipeline(QTRXStatus ending) noexcept {
