@@ -15,7 +15,7 @@ using simulator::ColorMode;
 using simulator::Image;
 
 std::vector<uint8_t> asJpeg(const Image& page) {
-  return simulator::encodeJpeg(page, 0, page.height, {.quality = 85, .subsampled = true});
+  return simulator::encodeJpeg(page, 0, page.height, kScanJpeg);
 }
 
 Result measureJpeg(ColorMode mode) {
@@ -45,7 +45,7 @@ Result measureJbig() {
 
 }  // namespace
 
-std::vector<Row> codecRows() {
+std::vector<Benchmark> codecBenchmarks() {
   return {
       {"JPEG decoding, A4 at 300 dpi, 4:2:0", "libjpeg-turbo with SIMD", speedAtLeast(0.7),
        [] { return measureJpeg(ColorMode::Color); }},

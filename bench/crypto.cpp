@@ -51,7 +51,7 @@ Result measureDecryption() {
 
 }  // namespace
 
-std::vector<Row> cryptoRows() {
+std::vector<Benchmark> cryptoBenchmarks() {
   return {{"C_Decrypt, AES-256-CBC, 32 blocks of 1 MiB", "libgcrypt", speedAtLeast(0.7),
            measureDecryption}};
 }

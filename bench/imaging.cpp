@@ -58,7 +58,7 @@ Result measureQuarterTurn() {
 
 }  // namespace
 
-std::vector<Row> imagingRows() {
+std::vector<Benchmark> imagingBenchmarks() {
   return {
       {"Enlargement by 2, 24-bit A4 at 300 dpi", "copying the result", costAtMost(4),
        measureEnlargement},

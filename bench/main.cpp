@@ -19,9 +19,8 @@ namespace bench {
 namespace {
 
 constexpr std::array kAreas = {
-    codecRows,
-    cryptoRows,
-    imagingRows,
+    codecBenchmarks,      cryptoBenchmarks, imagingBenchmarks,
+    throughputBenchmarks, memoryBenchmarks, latencyBenchmarks,
 };
 
 constexpr size_t kColumns = 7;
@@ -29,10 +28,12 @@ using Cells = std::array<std::string, kColumns>;
 
 class Table {
  public:
-  explicit Table(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-      widths_[0] = std::max(widths_[0], row.work.size());
-      widths_[1] = std::max(widths_[1], row.reference.size());
+  explicit Table(const std::vector<Benchmark>& benchmarks) {
+    for (const Benchmark& benchmark : benchmarks) {
+      for (const Row& row : benchmark.rows) {
+        widths_[0] = std::max(widths_[0], row.work.size());
+        widths_[1] = std::max(widths_[1], row.reference.size());
+      }
     }
   }
 
@@ -60,8 +61,12 @@ std::string fixed(double value) {
   return text.str();
 }
 
+std::string amount(double value, const std::string& unit) {
+  return unit.empty() ? std::to_string(int(value)) : fixed(value) + ' ' + unit;
+}
+
 Cells cellsOf(const Row& row, const Result& result) {
-  const std::string ours = fixed(result.ours) + ' ' + result.unit;
+  const std::string ours = amount(result.ours, result.unit);
   if (row.target.kind == Target::Kind::None) return {row.work, row.reference, ours};
 
   const bool isSpeed = row.target.kind == Target::Kind::SpeedAtLeast;
@@ -70,39 +75,46 @@ Cells cellsOf(const Row& row, const Result& result) {
   return {row.work,
           row.reference,
           ours,
-          fixed(result.reference) + ' ' + result.unit,
+          amount(result.reference, result.unit),
           (isSpeed ? "speed " : "cost ") + fixed(ratio),
           (isSpeed ? ">= " : "<= ") + fixed(row.target.ratio),
           isMet ? "yes" : "NO"};
 }
 
-int measureAndPrint(const Row& row, const Table& table) {
+int measureAndPrint(const Benchmark& benchmark, const Table& table) {
   try {
-    table.print(cellsOf(row, row.measure()));
+    const Benchmark::Results results = benchmark.measure();
+    for (size_t i = 0; i < benchmark.rows.size(); ++i) {
+      table.print(cellsOf(benchmark.rows[i], results.at(i)));
+    }
     return EXIT_SUCCESS;
   } catch (const std::exception& error) {
-    std::cerr << row.work << ": " << error.what() << '\n';
+    std::cerr << benchmark.rows.front().work << ": " << error.what() << '\n';
     return EXIT_FAILURE;
   }
 }
 
-bool runInOwnProcess(const Row& row, const Table& table) {
+bool runInOwnProcess(const Benchmark& benchmark, const Table& table) {
   const pid_t child = fork();
-  if (child == 0) std::exit(measureAndPrint(row, table));
+  // An ordinary exit would wait for the threads of the logging library, which only the parent has.
+  if (child == 0) std::_Exit(measureAndPrint(benchmark, table));
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && status == 0) return true;
-  table.print({row.work, row.reference, "", "", "", "", "FAILED"});
+  for (const Row& row : benchmark.rows) {
+    table.print({row.work, row.reference, "", "", "", "", "FAILED"});
+  }
   return false;
 }
 
-std::vector<Row> rowsMatching(const char* filter) {
-  std::vector<Row> rows;
+std::vector<Benchmark> benchmarksMatching(const char* filter) {
+  const auto matches = [filter](const Row& row) { return strcasestr(row.work.c_str(), filter); };
+  std::vector<Benchmark> benchmarks;
   for (const auto area : kAreas) {
-    for (Row& row : area()) {
-      if (strcasestr(row.work.c_str(), filter)) rows.push_back(std::move(row));
+    for (Benchmark& benchmark : area()) {
+      if (std::ranges::any_of(benchmark.rows, matches)) benchmarks.push_back(std::move(benchmark));
     }
   }
-  return rows;
+  return benchmarks;
 }
 
 }  // namespace
@@ -110,14 +122,14 @@ std::vector<Row> rowsMatching(const char* filter) {
 
 int main(int argc, char** argv) {
   const char* filter = argc > 1 ? argv[1] : "";
-  const auto rows = bench::rowsMatching(filter);
-  if (rows.empty()) {
+  const auto benchmarks = bench::benchmarksMatching(filter);
+  if (benchmarks.empty()) {
     std::cerr << "No row's work contains \"" << filter << "\".\n";
     return EXIT_FAILURE;
   }
-  const bench::Table table(rows);
+  const bench::Table table(benchmarks);
   table.printHead();
   bool allMeasured = true;
-  for (const bench::Row& row : rows) allMeasured &= bench::runInOwnProcess(row, table);
+  for (const auto& benchmark : benchmarks) allMeasured &= bench::runInOwnProcess(benchmark, table);
   return allMeasured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -5,15 +5,12 @@
 #include <stdexcept>
 
 namespace bench {
-namespace {
 
 double millisecondsNow(Clock clock) {
   timespec time{};
   clock_gettime(clock == Clock::Thread ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &time);
   return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
 }
-
-}  // namespace
 
 double millisecondsFor(const std::function<void()>& work, Clock clock) {
   const double start = millisecondsNow(clock);
@@ -26,16 +23,22 @@ double median(std::vector<double> values) {
   return values.at(values.size() / 2);
 }
 
-Result compare(const std::function<void()>& ours, const std::function<void()>& reference,
-               Clock clock, int rounds) {
+Result alternate(const std::function<double()>& ours, const std::function<double()>& reference,
+                 int rounds) {
   ours();
   reference();
-  std::vector<double> ourTimes, referenceTimes;
+  std::vector<double> ourValues, referenceValues;
   for (int round = 0; round < rounds; ++round) {
-    ourTimes.push_back(millisecondsFor(ours, clock));
-    referenceTimes.push_back(millisecondsFor(reference, clock));
+    ourValues.push_back(ours());
+    referenceValues.push_back(reference());
   }
-  return {median(ourTimes), median(referenceTimes)};
+  return {median(ourValues), median(referenceValues)};
+}
+
+Result compare(const std::function<void()>& ours, const std::function<void()>& reference,
+               Clock clock, int rounds) {
+  return alternate([&] { return millisecondsFor(ours, clock); },
+                   [&] { return millisecondsFor(reference, clock); }, rounds);
 }
 
 void require(bool condition, const std::string& failure) {
