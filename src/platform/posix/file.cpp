@@ -24,7 +24,15 @@ class AppendedFile : public LogFile {
 
 }  // namespace
 
-File createFile(const std::string& path) { return File(std::fopen(path.c_str(), "wbe")); }
+File createFile(const std::string& path) {
+  File file(std::fopen(path.c_str(), "wbe"));
+  if (!file) return file;
+  // Some file systems send an emptied file to the disk when it is next closed, and emptying it
+  // again waits for that. Previews are rewritten for every page, so that close comes now, while it
+  // is free.
+  const native::Descriptor closedAtOnce(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  return file;
+}
 
 int removeFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
 
