@@ -1,8 +1,10 @@
 #include "plugin/page/jpeg_writer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -45,7 +47,8 @@ class JpegRowFeeder {
 
   // Waits for the first row that has not been popped. Null if it could not be locked.
   const uint8_t* front() {
-    while (unlocked_ == queued_) std::this_thread::yield();
+    std::unique_lock lock(mutex_);
+    rowQueued_.wait(lock, [this] { return unlocked_ < queued_; });
     return rows_[unlocked_];
   }
 
@@ -56,13 +59,17 @@ class JpegRowFeeder {
   bool lockNext() {
     const unsigned row = queued_;
     rows_[row] = bitmap_.Lock(row, 1);
+    const std::lock_guard lock(mutex_);
     queued_ = row + 1;
+    rowQueued_.notify_one();
     return rows_[row] && row + 1 < rows_.size();
   }
 
   const RasterSlab& bitmap_;
   std::vector<const uint8_t*> rows_;  // the feeder's from `queued_` on, the compressor's before
-  std::atomic<unsigned> queued_ = 0;
+  std::mutex mutex_;
+  std::condition_variable rowQueued_;
+  unsigned queued_ = 0;  // the feeder changes it under mutex_
   unsigned unlocked_ = 0;
   std::atomic<bool> stopped_ = false;
   std::thread thread_;
