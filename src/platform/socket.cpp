@@ -155,7 +155,9 @@ NetResult Socket::connect(const Endpoint& peer) {
   return resultOf(uninterrupted([&] { return ::connect(handle_, address.data(), address.size); }));
 }
 
-NetResult Socket::shutDown() { return resultOf(shutdown(handle_, native::kBothDirections)); }
+NetResult Socket::shutDown(Directions directions) {
+  return resultOf(shutdown(handle_, native::kDirections[size_t(directions)]));
+}
 
 NetResult Socket::takePendingError(NetResult& pending) {
   int code = 0;

@@ -58,6 +58,7 @@ struct [[nodiscard]] NetResult {
 
 enum class Family { IPv4, IPv6 };
 enum class Transport { Tcp, Udp };
+enum class Directions { Receive, Send, Both };
 
 struct Endpoint {
   Family family = Family::IPv4;
@@ -116,7 +117,7 @@ class Socket {
   NetResult listen();
   NetResult accept(Socket& connection);
   NetResult connect(const Endpoint& peer);
-  NetResult shutDown();
+  NetResult shutDown(Directions directions);
 
   // Takes the error that is pending on the socket, such as how a non-blocking connect ended.
   NetResult takePendingError(NetResult& pending);

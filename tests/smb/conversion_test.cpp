@@ -4,7 +4,7 @@
 #include "smb/client/password_hashes.h"
 #include "smb/client/status.h"
 #include "smb/client/wire_text.h"
-#include "smb/port/md4.h"
+#include "smb/port/hash_primitives.h"
 #include "smb/support/smb_client.h"
 #include "smb/support/wire.h"
 #include "support/test_clock.h"
@@ -86,6 +86,11 @@ TEST(Unicode, WireStringsAreAlignedOrInTheCodePage) {
   smb_put_dstring(chain, Charset::Oem, "A\u0308r\u20acr");
   smb_put_dstring(chain, Charset::Unicode, "AB");
   EXPECT_EQ(flatten(chain.head.get()), fromHex("8e725f72 00  00 4100 4200 0000"));
+
+  size_t length = 1;
+  smb_put_dmem(chain, Charset::Unicode, ":", {.privateUse = true}, &length);
+  EXPECT_EQ(test::le16At(flatten(chain.head.get()), 12), 0xF022);
+  EXPECT_EQ(length, 3u);
 }
 
 TEST(Status, BothFormsBecomeTheClientsNumbers) {
@@ -130,6 +135,20 @@ TEST(Hashes, Md4MatchesRfc1320) {
        "e33b4ddc9c38f2199c3e7b164fcc0536"},
   };
   for (const auto& [message, digest] : cases) EXPECT_EQ(toHex(md4(bytesOf(message))), digest);
+}
+
+TEST(Hashes, Md4TakesAMessageInPiecesAndDesDecrypts) {
+  Md4Context context;
+  smb_md_init(context);
+  for (int i = 0; i < 8; ++i) smb_md4_update(context, bytesOf("1234567890"));
+  EXPECT_EQ(toHex(smb_md4_final(context)), "e33b4ddc9c38f2199c3e7b164fcc0536");
+
+  // The example of FIPS 81.
+  const DesSchedule key = smb_des_key_sched({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
+  const DesBlock plain = {'N', 'o', 'w', ' ', 'i', 's', ' ', 't'};
+  const DesBlock cipher = smb_des_ecb(plain, key, DesDirection::Encrypt);
+  EXPECT_EQ(toHex(cipher), "3fa40e8a984d4815");
+  EXPECT_EQ(smb_des_ecb(cipher, key, DesDirection::Decrypt), plain);
 }
 
 TEST(Hashes, HmacMatchesRfc2202AndCutsLongKeys) {

@@ -42,6 +42,19 @@ TEST(Device, CallsWhileTheClientIsDownAreRefused) {
   EXPECT_EQ(cdevsw_lookup(nullptr, nullptr), Error::NoDevice);
 }
 
+TEST(Device, AStartFailsWhileAnotherDeviceIsRegistered) {
+  const cdevsw other{};
+  EXPECT_EQ(cdevsw_add(100, other), kNoMajor);
+  ASSERT_EQ(cdevsw_add(kNoMajor, other), 100);
+  EXPECT_EQ(smbport_init(), Error::Busy);
+  EXPECT_EQ(cdevsw_remove(99), kNoMajor);
+  EXPECT_EQ(cdevsw_remove(100), 100);
+
+  const SmbRunning running;
+  EXPECT_EQ(smb_device_load(ModuleEvent(2)), Error::InvalidArgument);
+  EXPECT_EQ(smb_device_open(0), Error::Busy);
+}
+
 TEST(Device, CommandsAreCheckedInOrder) {
   // On a minor without a circuit: with a bad version, with a good one, and after a cancel.
   constexpr struct {

@@ -2,6 +2,7 @@
 // process.
 #include <gtest/gtest.h>
 
+#include "smb/client/netbios_session.h"
 #include "smb/scripted_server.h"
 #include "smb/support/samba.h"
 #include "support/network_namespace.h"
@@ -66,12 +67,13 @@ class NetbiosTest : private NetworkNamespace, public ScriptedServer {
     return framed({host[0], host[1], host[2], host[3], uint8_t(port >> 8), uint8_t(port)}, 0x84);
   }
 
-  // Port 445 with a full queue, where further connects hang.
-  void block445() {
+  // Listens anew with a full queue, so that further connects hang until one is accepted.
+  static void block(Listener& port, const SmbAddress& address) {
     writeFile("/proc/sys/net/core/somaxconn", "0");
-    listener = Listener(SmbAddress());
-    server = connectTo(SmbAddress());
-    platform::SocketWatch watch{&listener.socket(), true};
+    port.close();
+    port = Listener(address);
+    const Connection filler = connectTo(address);
+    platform::SocketWatch watch{&port.socket(), true};
     ASSERT_TRUE(platform::Socket::wait({&watch, 1}, {}).ok());
   }
 
@@ -106,14 +108,30 @@ TEST_F(NetbiosTest, FiveRetargetsAreFollowedAndNoMore) {
 }
 
 TEST_F(NetbiosTest, WhenPort139WinsTheRaceTheCallerIsToldToUseIt) {
-  block445();
+  block(listener, {});
   client->negotiation.options = smb::NegotiateRecord::kAlsoTry139;
   EXPECT_EQ(clock.runUntil(startNegotiate({})), Error::ConnectionRefused);
   EXPECT_GE(clock.elapsed(), 2s);
 }
 
+TEST_F(NetbiosTest, ASlowConnectEndsTheRaceAtOnceAndRaisesTheTimeOut) {
+  block(listener, {});
+  block(port139, kPort139);
+  const auto address = smb::smb_copy_sockaddr(netbiosAddress({}, "SERVER"));
+  auto timeout = start([&] {
+    const smb::Locked lock(smb::globalLock());
+    smb::NetbiosSession session{.shouldGiveUp = [] { return Error::None; }, .local = address};
+    EXPECT_EQ(smb_nbst_connect(session, *address, true), Error::None);
+    return session.timeout;
+  });
+  for (const auto step : {2s, 1s, 1s, 1s}) clock.expire(step);
+  clock.awaitWaitOf(1s);
+  listener.accept();
+  EXPECT_EQ(timeout.get(), 20s);
+}
+
 TEST_F(NetbiosTest, AConnectThatHangsCanBeInterrupted) {
-  block445();
+  block(listener, {});
   auto result = startNegotiate({});
   clock.expire(2s);
   clock.awaitWaitOf(2s);

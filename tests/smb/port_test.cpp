@@ -1,4 +1,6 @@
 // The layer under the client: sleeps and threads, buffers, and sockets.
+#include "smb/port/port.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -8,6 +10,7 @@
 #include "smb/port/kernel.h"
 #include "smb/port/parse_chain.h"
 #include "smb/port/socket.h"
+#include "smb/port/wait_queue.h"
 #include "smb/support/peer.h"
 #include "smb/support/watched_clock.h"
 #include "smb/support/wire.h"
@@ -57,8 +60,7 @@ TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
 }
 
 TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
-  lck_mtx mutex;
-  smbp_mutex_init(&mutex);
+  lck_mtx& mutex = *lck_mtx_create();
   const auto isFree = [&] {
     return std::async(
                std::launch::async,
@@ -70,6 +72,20 @@ TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
   EXPECT_FALSE(isFree());
   smbp_msleep(&mutex, 0s, &mutex, AfterSleep::LeaveUnlocked);
   EXPECT_TRUE(isFree());
+  lck_mtx_free(&mutex);
+}
+
+TEST_F(KernelTest, AQueueInWhichAThreadSleepsIsNotDestroyed) {
+  WaitQueue* queue = nullptr;
+  ASSERT_EQ(smbp_wait_queue_create(queue), Error::None);
+  KernelThread* waker = startThread([&] {
+    smbp_wait_queue_destroy(queue);
+    smbp_wait_queue_broadcast(*queue, this);
+  });
+  EXPECT_EQ(smbp_wait_queue_wait(*queue, this), Error::None);
+  smbp_kernel_thread_wait(waker);
+  smbp_wait_queue_destroy(queue);
+  EXPECT_EQ(queue, nullptr);
 }
 
 TEST(Kernel, TheStopWaitsForThreadsThatNobodyElseDoes) {
@@ -84,7 +100,22 @@ TEST(Kernel, TheStopWaitsForThreadsThatNobodyElseDoes) {
   }
   EXPECT_TRUE(finished);
   EXPECT_EQ(smbp_kernel_thread_start([] {}, thread), Error::Io);
+  EXPECT_EQ(smbp_kernel_thread_start({}, thread), Error::Interrupted);
+  EXPECT_EQ(smbp_kernel_thread_wait(nullptr), Error::Interrupted);
   EXPECT_EQ(smbp_msleep(&finished), Error::NoDevice);
+}
+
+TEST(Kernel, StartsAndStopsDoNotNestAndASocketMayOutliveThem) {
+  ASSERT_EQ(smbp_init(), Error::None);
+  EXPECT_EQ(smbp_init(), Error::None);
+  Socket socket;
+  {
+    const Locked lock(globalLock());
+    EXPECT_EQ(smbp_sock_socket({}, socket), Error::None);
+  }
+  smbp_cleanup();
+  smbp_cleanup();
+  EXPECT_EQ(smbp_sock_connect(*socket, {}), Error::NoDevice);
 }
 
 // Each operation is also done to plain bytes.
@@ -162,12 +193,35 @@ TEST(Buffers, AParseCrossesBuffersAndSegmentsAndStopsAtTheEnd) {
   EXPECT_EQ(md_advance_record(chain), Error::NoEntry);
 }
 
+TEST(Buffers, AQueueOfPacketsOfAnyLengthIsFreedAndNeverBecomesOnePacket) {
+  Packet queue;
+  for (int i = 0; i < 100'000; ++i) {
+    Packet first = mbuf_alloc_plain();
+    mbuf_link_record(*first, std::move(queue));
+    queue = std::move(first);
+  }
+  Packet packet = mbuf_alloc_plain();
+  EXPECT_EQ(mbuf_append_chain(packet, std::move(queue)), Error::InvalidArgument);
+  EXPECT_EQ(mbuf_next_in_chain(*packet), nullptr);
+}
+
+TEST(Buffers, AShortenedTransferEndsEarly) {
+  Bytes first = {1, 2}, second = {3, 4}, third = {5}, moved(5);
+  uio transfer = uio_new(0, Direction::Write);
+  for (Bytes* segment : {&first, &second, &third}) uio_add_segment(transfer, *segment);
+  uio_set_remaining(transfer, 3);
+  uio_set_position(transfer, 10);
+  uio_copy(moved, transfer);
+  EXPECT_EQ(moved, Bytes({1, 2, 3, 0, 0}));
+  EXPECT_EQ(uio_position(transfer), 13u);
+}
+
 class SocketTest : public KernelTest {
  protected:
-  Error connect() {
+  Error connect(Wait wait = Wait::No) {
     smbp_sock_socket([this] { ++upcalls, smbp_wakeup(&upcalls); }, socket);
     const Error error = smbp_sock_connect(
-        *socket, {.port = listener.address().port, .host = listener.address().host});
+        *socket, {.port = listener.address().port, .host = listener.address().host}, wait);
     return error == Error::InProgress ? smbp_sock_connectwait(*socket, 1h) : error;
   }
 
@@ -178,6 +232,7 @@ class SocketTest : public KernelTest {
 
 TEST_F(SocketTest, ARefusedConnectLeavesTheSocketUnconnected) {
   listener.close();
+  EXPECT_EQ(connect(Wait::ForAll), Error::ConnectionRefused);
   EXPECT_NE(connect(), Error::None);
   EXPECT_FALSE(smbp_sock_isconnected(socket.get()));
 }
@@ -193,6 +248,26 @@ TEST_F(SocketTest, AReceiveThatDoesNotWaitAsksForOneUpcall) {
   EXPECT_EQ(smbp_sock_receivembuf(*socket, 1000, Wait::No, packet), Error::None);
   EXPECT_EQ(flatten(packet.get()), Bytes({1, 2, 3}));
   EXPECT_EQ(upcalls, 1);
+}
+
+TEST_F(SocketTest, AReceiveWaitsForSomeOrAllAndAShutdownEndsOneDirection) {
+  ASSERT_EQ(connect(Wait::ForAll), Error::None);
+  EXPECT_EQ(smbp_sock_connect(*socket, {}), Error::AlreadyInProgress);
+  test::Connection server = listener.accept();
+  EXPECT_EQ(smbp_sock_shutdown(*socket, Directions::Send), Error::None);
+  EXPECT_EQ(server.receivePacket(), std::nullopt);
+
+  Bytes first(2), second(3);
+  const std::span<uint8_t> segments[] = {first, second};
+  size_t count = 0;
+  server.send(Bytes{1});
+  EXPECT_EQ(smbp_sock_receive(*socket, segments, Wait::ForSome, count), Error::None);
+  EXPECT_EQ(count, 1u);
+  server.send(Bytes{2, 3, 4, 5});
+  server.close();
+  EXPECT_EQ(smbp_sock_receive(*socket, segments, Wait::ForAll, count), Error::None);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(join({first, second}), Bytes({2, 3, 4, 5, 0}));
 }
 
 TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {

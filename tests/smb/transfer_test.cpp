@@ -258,6 +258,17 @@ TEST_F(TransactionTest, AReplyThatSaysThereIsMoreIsStillHandedOver) {
   }
 }
 
+TEST_F(TransactionTest, ALaterPieceDoesNotHideThatThereIsMore) {
+  connect();
+  auto result = startTransaction();
+  const Message request =
+      serve(kTransaction2, Piece{.data = {1}, .totalData = 2, .status = 0x80000005}.reply());
+  answer(request, Piece{.data = {2}, .totalData = 2, .displacement = 1}.reply());
+  const SmbTransactionReply reply = result.get();
+  EXPECT_EQ(reply.data, Bytes({1, 2}));
+  EXPECT_EQ(reply.status, 0x80000005);
+}
+
 TEST_F(TransactionTest, APieceThatNeverComesCanTimeOutAndBeCancelled) {
   connect();
   // The second request's reply shows that the first piece has been taken.

@@ -13,7 +13,7 @@ namespace platform::native {
 
 // A peer's reset must not raise a signal in the host.
 constexpr int kSendFlags = MSG_NOSIGNAL;
-constexpr int kBothDirections = SHUT_RDWR;
+constexpr int kDirections[] = {SHUT_RD, SHUT_WR, SHUT_RDWR};
 constexpr int kTimedOut = ETIMEDOUT;
 
 }  // namespace platform::native

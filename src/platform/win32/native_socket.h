@@ -8,7 +8,7 @@
 namespace platform::native {
 
 constexpr int kSendFlags = 0;
-constexpr int kBothDirections = SD_BOTH;
+constexpr int kDirections[] = {SD_RECEIVE, SD_SEND, SD_BOTH};
 constexpr int kTimedOut = WSAETIMEDOUT;
 
 }  // namespace platform::native

@@ -67,6 +67,7 @@ struct Circuit : ConnectionObject {
   NetbiosAddress serverAddress;
   std::optional<NetbiosAddress> localAddress;
   uint32_t ownerId = 0;
+  std::chrono::seconds timeout{30};  // of a request that is given none
   std::chrono::seconds reconnectTimeout{};
   const ConnectOptions* connectOptions = nullptr;  // only while the first negotiate runs
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "primitives/immortal.h"
 #include "smb/client/connections.h"
 #include "smb/client/device_commands.h"
 #include "smb/port/debug_print.h"
@@ -12,7 +13,6 @@
 namespace smb {
 namespace {
 
-constexpr int kMajor = 100;
 constexpr DeviceNumber kMinorMask = 0xFFFFFF;
 constexpr size_t kMinorCount = 1024;
 constexpr DeviceNumber kCloneMinor = 0;
@@ -22,6 +22,7 @@ constexpr cdevsw kOperations = {smb_device_open, smb_device_close, smb_device_co
 struct Driver {
   // A command that sleeps shares its record, which so survives a close.
   std::array<std::shared_ptr<Device>, kMinorCount> minors;
+  int major = kNoMajor;
   bool unloading = false;
 };
 
@@ -31,8 +32,8 @@ constinit Driver* driver = nullptr;
 // Keeps opens, closes, the load and the unload apart even while they sleep.
 class [[nodiscard]] DeviceLock {
   static lck_mtx& deviceMutex() {
-    static LastingMutex lock;
-    return lock.mutex;
+    static primitives::Immortal<ReadyMutex> mutex;
+    return *mutex;
   }
 
   const Locked device_{deviceMutex()};
@@ -62,6 +63,12 @@ Error load() {
   auto loaded = std::make_unique<Driver>();
   loaded->minors[kCloneMinor] = std::make_shared<Device>();
   smb_sm_start();
+  loaded->major = cdevsw_add(kNoMajor, kOperations);
+  if (loaded->major == kNoMajor) {
+    debugPrint("!ERROR! %s: smb: cdevsw_add", "smb_device_load");
+    smb_sm_done();
+    return Error::Busy;
+  }
   driver = loaded.release();
   return Error::None;
 }
@@ -71,6 +78,9 @@ bool tryToUnload() {
   if (!driver) return true;
   driver->unloading = true;
   if (failed(smb_sm_done())) return false;
+  if (cdevsw_remove(driver->major) == kNoMajor) {
+    debugPrint("!ERROR! %s: smb: cdevsw_remove failed", "smb_device_load");
+  }
   delete std::exchange(driver, nullptr);
   return true;
 }
@@ -112,16 +122,9 @@ Error markShareInUse(DeviceNumber number, bool inUse) {
   return Error::None;
 }
 
-Error cdevsw_lookup(const cdevsw** operations, int* major) {
-  const Locked lock(globalLock());
-  if (!driver) return Error::NoDevice;
-  if (operations) *operations = &kOperations;
-  if (major) *major = kMajor;
-  return Error::None;
-}
-
 Error smb_device_load(ModuleEvent event) {
   if (event == ModuleEvent::Load) return orOutOfMemory(load);
+  if (event != ModuleEvent::Unload) return Error::InvalidArgument;
   // The closes that it waits for need the device mutex.
   while (!tryToUnload()) {
     const Locked lock(globalLock());

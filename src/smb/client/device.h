@@ -3,15 +3,11 @@
 // another sleeps in a command on the same minor, and while the client is down.
 #pragma once
 
-#include <cstdint>
-
 #include "smb/client/device_records.h"
+#include "smb/client/device_switch.h"
 #include "smb/port/error.h"
 
 namespace smb {
-
-// The major number in the top 8 bits, which are not looked at, and the minor in the others.
-using DeviceNumber = uint32_t;
 
 // Opening minor 0, or one that does not exist, creates the lowest free minor and answers Busy; the
 // caller then opens that. Busy also for a minor that is open, NoDevice when there is none to be
@@ -26,15 +22,6 @@ Error smb_device_control(DeviceNumber number, Control command, void* argument);
 // Says whether the minor's share is worth restoring when its connection breaks; at first it is not.
 // No control command does this.
 Error markShareInUse(DeviceNumber number, bool inUse);
-
-struct cdevsw {
-  Error (*open)(DeviceNumber);
-  Error (*close)(DeviceNumber);
-  Error (*control)(DeviceNumber, Control, void*);
-};
-
-// The device's operations and major number, or NoDevice while it is not loaded. Either may be null.
-Error cdevsw_lookup(const cdevsw** operations, int* major);
 
 enum class ModuleEvent { Load, Unload };
 

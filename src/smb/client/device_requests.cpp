@@ -106,18 +106,20 @@ Error smb_devreq_t2(Share& share, TransactionRecord& record, const Context& cont
       isMissing(record.data, record.dataCount)) {
     return Error::BadAddress;
   }
-  const ByteView name = callerMemory(record.name, record.nameLength);
-  if (name.size() > kMaxCallerCopy) return Error::OutOfMemory;
-  smb_trans transaction{
-      .setup = std::span(record.setup).first(record.setupCount),
-      .parameters = callerMemory(record.parameters, record.parameterCount),
-      .data = callerMemory(record.data, record.dataCount),
-      .maxParameterCount = record.parameterLimit,
-      .maxDataCount = record.dataLimit,
-  };
-  if (!name.empty()) transaction.name = textIn(name);
+  smb_trans transaction;
+  const auto setup = std::span(record.setup).first(record.setupCount);
+  if (const Error error = smb_t2_setup(transaction, share, setup, context); failed(error)) {
+    return error;
+  }
+  const auto name = smb_dup_memory(callerMemory(record.name, record.nameLength));
+  if (!name) return Error::OutOfMemory;
+  if (!name->empty()) transaction.name = textIn(*name);
+  transaction.parameters = callerMemory(record.parameters, record.parameterCount);
+  transaction.data = callerMemory(record.data, record.dataCount);
+  transaction.maxParameterCount = record.parameterLimit;
+  transaction.maxDataCount = record.dataLimit;
 
-  const Error result = smb_t2_run(transaction, share, context);
+  const Error result = smb_t2_run(transaction);
   reportStatus(transaction.replyHeader, record);
   if (failed(result) && result != Error::TooMuchData) return result;
   Error error = copyBlock(std::move(transaction.replyParameters), record.replyParameters,

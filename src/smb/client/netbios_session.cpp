@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "primitives/byte_reader.h"
+#include "primitives/scope_exit.h"
 #include "smb/port/build_chain.h"
 #include "smb/port/debug_print.h"
 
@@ -63,7 +64,7 @@ Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) {
   if (!smbp_sock_isconnected(session.socket.get())) return Error::BrokenPipe;
   while (session.headerFill < kHeaderSize) {
     size_t received = 0;
-    const auto missing = std::span(session.header).subspan(session.headerFill);
+    const std::span<uint8_t> missing[] = {std::span(session.header).subspan(session.headerFill)};
     const Error error = smbp_sock_receive(*session.socket, missing, Wait::No, received);
     if (failed(error)) return error;
     if (received == 0) return closedByServer(__func__);
@@ -148,7 +149,7 @@ Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry13
   Socket rival;
   while (error == Error::InProgress) {
     if (const Error verdict = session.shouldGiveUp(); failed(verdict)) return verdict;
-    if (rival && !failed(smbp_sock_connectwait(*rival, kRaceStep))) return Error::ConnectionRefused;
+    if (smbp_sock_isconnected(rival.get())) return Error::ConnectionRefused;
     if (std::exchange(alsoTry139, false) && !failed(smbp_sock_socket({}, rival))) {
       peer.port = kSessionPort;
       smbp_sock_connect(*rival, peer);
@@ -222,10 +223,13 @@ Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bo
   return error;
 }
 
-void smb_nbst_disconnect(NetbiosSession& session) {
+Error smb_nbst_disconnect(NetbiosSession& session) {
+  const Socket socket = std::move(session.socket);
+  if (!socket) return Error::NotConnected;
   session.established = false;
   session.headerFill = 0;
-  if (const Socket socket = std::move(session.socket)) smbp_sock_shutdown(*socket);
+  smbp_sock_shutdown(*socket, Directions::Both);
+  return Error::None;
 }
 
 Error smb_nbst_send(NetbiosSession& session, Packet message) {
@@ -235,6 +239,11 @@ Error smb_nbst_send(NetbiosSession& session, Packet message) {
 
 Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
   if (!session.socket) return Error::NotConnected;
+  if (std::exchange(session.receiving, true)) {
+    debugPrint("!ERROR! %s: attempt to reenter session layer!", __func__);
+    return Error::WouldBlock;
+  }
+  const primitives::ScopeExit leave([&] { session.receiving = false; });
   while (true) {
     SessionPacket packet;
     if (const Error error = nbssn_recv(session, packet); failed(error)) return error;

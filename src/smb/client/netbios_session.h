@@ -32,6 +32,7 @@ struct NetbiosSession {
 
   Socket socket;
   bool established = false;
+  bool receiving = false;
   std::array<uint8_t, 4> header;  // of the packet that is coming in
   size_t headerFill = 0;
 };
@@ -40,12 +41,15 @@ struct NetbiosSession {
 // that wins: the caller then starts again on that port. A session request that is refused gives
 // ConnectionAborted, and one that is not answered TimedOut.
 Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139);
-void smb_nbst_disconnect(NetbiosSession& session);
+
+// NotConnected when there is no connection to end.
+Error smb_nbst_disconnect(NetbiosSession& session);
 
 Error smb_nbst_send(NetbiosSession& session, Packet message);
 
 // WouldBlock when no message has begun to arrive; the upcall follows when one has. The rest of a
-// message is waited for, and BrokenPipe is the answer when it stalls.
+// message is waited for, and BrokenPipe is the answer when it stalls. Meanwhile any other
+// receive gets WouldBlock.
 Error smb_nbst_recv(NetbiosSession& session, Packet& message);
 
 // Whether the connection is lost, given the result of the last operation. It is, without a session.

@@ -7,8 +7,8 @@
 #include "primitives/md5.h"
 #include "primitives/wipe.h"
 #include "smb/client/unicode.h"
+#include "smb/port/hash_primitives.h"
 #include "smb/port/kernel.h"
-#include "smb/port/md4.h"
 
 namespace smb {
 namespace {

@@ -16,15 +16,13 @@ using primitives::storeLittle;
 
 constexpr uint16_t kProcessId = 1;
 
-void smb_rq_getenv(ConnectionObject& target, Circuit*& circuit, Share*& share) {
-  share = target.level == ConnectionObject::Level::Share ? static_cast<Share*>(&target) : nullptr;
-  circuit = share ? &share->circuit() : static_cast<Circuit*>(&target);
+std::span<uint8_t> beginBlock(smb_rq& rq, size_t countSize) {
+  const auto countField = mb_reserve(rq.message, countSize);
+  rq.blockStart = mb_fix_length(rq.message);
+  return countField;
 }
 
-void beginBlock(smb_rq& rq, size_t countSize) {
-  rq.countField = mb_reserve(rq.message, countSize);
-  rq.blockStart = rq.message.length;
-}
+size_t blockSize(const smb_rq& rq) { return mb_fix_length(rq.message) - rq.blockStart; }
 
 // The words of these commands say how long their data is.
 bool mayExceedByteCount(const smb_rq& rq) {
@@ -57,9 +55,30 @@ Error judge(ReplyHeader& reply) {
 
 }  // namespace
 
-void smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context) {
+Error smb_rq_getenv(ConnectionObject& target, Circuit*& circuit, Share*& share) {
+  using Level = ConnectionObject::Level;
+  share = target.level == Level::Share ? static_cast<Share*>(&target) : nullptr;
+  circuit = nullptr;
+  if (share && !share->parent) {
+    debugPrint("!ERROR! %s: zombie share %s", __func__, share->name);
+    return Error::InvalidArgument;
+  }
+  if (!share && target.level != Level::Circuit) {
+    debugPrint("!ERROR! %s: invalid layer %d passed", __func__, target.level);
+    return Error::InvalidArgument;
+  }
+  Circuit& found = share ? share->circuit() : static_cast<Circuit&>(target);
+  if (!found.parent) {
+    debugPrint("!ERROR! %s: zombie VC %s", __func__, found.serverName);
+    return Error::InvalidArgument;
+  }
+  circuit = &found;
+  return Error::None;
+}
+
+Error smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context) {
   Circuit* circuit = nullptr;
-  smb_rq_getenv(target, circuit, rq.share);
+  if (const Error error = smb_rq_getenv(target, circuit, rq.share); failed(error)) return error;
   rq.mid = smb_circuit_next_mid(*circuit);
   rq.circuit = circuit;
   rq.context = &context;
@@ -67,6 +86,15 @@ void smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const C
   // A circuit outlives its I/O thread, which must never be the one to drop its last use.
   if (!rq.isInternal()) smb_conn_hold(*circuit);
   smb_rq_begin(rq, command);
+  return Error::None;
+}
+
+Error smb_rq_create(ConnectionObject& target, Command command, const Context& context,
+                    std::unique_ptr<smb_rq>& rq) {
+  auto created = std::make_unique<smb_rq>();
+  const Error error = smb_rq_setup(*created, target, command, context);
+  if (!failed(error)) rq = std::move(created);
+  return error;
 }
 
 void smb_rq_release(smb_rq& rq) {
@@ -82,6 +110,7 @@ void smb_rq_begin(smb_rq& rq, Command command) {
   if (command == Command::Negotiate) flags &= ~flags2::kSignatures;
 
   md_end(rq.reply);
+  rq.wordCount = rq.byteCount = {};
   mb_begin(rq.message);
   rq.header = mb_reserve(rq.message, header::kSize);
   std::ranges::copy(header::kProtocol, rq.header.begin());
@@ -92,29 +121,35 @@ void smb_rq_begin(smb_rq& rq, Command command) {
   storeLittle<uint16_t>(&rq.header[header::kMid], rq.mid);
 }
 
-void smb_rq_wbegin(smb_rq& rq) { beginBlock(rq, sizeof(uint8_t)); }
+void smb_rq_wbegin(smb_rq& rq) { rq.wordCount = beginBlock(rq, sizeof(uint8_t)); }
 
 void smb_rq_wend(smb_rq& rq) {
-  const size_t size = rq.message.length - rq.blockStart;
+  if (rq.wordCount.empty()) return debugPrint("!ERROR! %s: no wcount", __func__);
+  const size_t size = blockSize(rq);
   if (size % 2 != 0) debugPrint("!ERROR! %s: odd word count", __func__);
-  rq.countField[0] = uint8_t(size / 2);
+  rq.wordCount[0] = uint8_t(size / 2);
 }
 
-void smb_rq_bbegin(smb_rq& rq) { beginBlock(rq, sizeof(uint16_t)); }
+void smb_rq_bbegin(smb_rq& rq) { rq.byteCount = beginBlock(rq, sizeof(uint16_t)); }
 
 void smb_rq_bend(smb_rq& rq) {
-  size_t size = rq.message.length - rq.blockStart;
+  if (rq.byteCount.empty()) return debugPrint("!ERROR! %s: no bcount", __func__);
+  size_t size = blockSize(rq);
   if (size > kMaxCount && mayExceedByteCount(rq)) size = 0;
   if (size > kMaxCount) debugPrint("!ERROR! %s: byte count too large (%ld)", __func__, size);
-  storeLittle<uint16_t>(rq.countField.data(), uint16_t(std::min(size, kMaxCount)));
+  storeLittle<uint16_t>(rq.byteCount.data(), uint16_t(std::min(size, kMaxCount)));
 }
 
 void putNoWords(smb_rq& rq) { mb_add_u8(rq.message, 0); }
 void putNoBytes(smb_rq& rq) { mb_add_u16le(rq.message, 0); }
 
-Error smb_rq_run(smb_rq& rq) {
-  const Error error = smb_iod_rq_enqueue(rq);
-  return failed(error) ? error : smb_rq_readreply(rq);
+Error smb_rq_run(smb_rq& rq) { return smb_rq_run_timed(rq, rq.circuit->timeout); }
+
+Error smb_rq_run_timed(smb_rq& rq, std::chrono::seconds timeout) {
+  if (const Error error = smb_iod_rq_enqueue(rq); failed(error)) return error;
+  if (timeout != kNoReply) return smb_rq_readreply(rq);
+  smb_iod_dequeue_rq(rq);
+  return Error::None;
 }
 
 Error smb_rq_readreply(smb_rq& rq) {

@@ -7,9 +7,11 @@
 //   smb_rq_run(rq);     ...rq.reply stands at its word count...
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "smb/client/circuit.h"
@@ -51,9 +53,10 @@ struct smb_rq {
   std::function<void()> callback;
 
   mb_chain message;
-  std::span<uint8_t> header;      // in the message
-  std::span<uint8_t> countField;  // of the block that is being built
-  size_t blockStart = 0;
+  std::span<uint8_t> header;  // these three lie in the message
+  std::span<uint8_t> wordCount;
+  std::span<uint8_t> byteCount;
+  size_t blockStart = 0;  // of the block that is being built
 
   md_chain reply;
   ReplyHeader replyHeader;
@@ -77,12 +80,21 @@ struct smb_rq {
   bool isInternal() const { return context == &circuit->io.context; }
 };
 
-// Takes a multiplex id and writes the header. `target` is a circuit or a share; the caller keeps it
-// and the context alive for as long as the request.
-void smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context);
+// The circuit of `target`, and the share if it is one. InvalidArgument unless it is a circuit or a
+// share in the tree of connections, as all are that the connection layer has handed out.
+Error smb_rq_getenv(ConnectionObject& target, Circuit*& circuit, Share*& share);
+
+// Both take a multiplex id and write the header, and fail as smb_rq_getenv does. The caller keeps
+// the target and the context alive for as long as the request.
+Error smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context);
+Error smb_rq_create(ConnectionObject& target, Command command, const Context& context,
+                    std::unique_ptr<smb_rq>& rq);
 
 // Starts the message anew, and drops the replies that have come.
 void smb_rq_begin(smb_rq& rq, Command command);
+
+inline mb_chain& smb_rq_buildchain(smb_rq& rq) { return rq.message; }
+inline md_chain& smb_rq_replychain(smb_rq& rq) { return rq.reply; }
 
 void smb_rq_wbegin(smb_rq& rq);
 void smb_rq_wend(smb_rq& rq);
@@ -93,8 +105,14 @@ void smb_rq_bend(smb_rq& rq);
 void putNoWords(smb_rq& rq);
 void putNoBytes(smb_rq& rq);
 
-// Sends the request and reads the reply. How long that may take is the I/O thread's decision.
+// As a time-out: the reply is not awaited. Only the I/O thread, whose requests leave at once, can
+// count on such a request being sent.
+constexpr std::chrono::seconds kNoReply(0);
+
+// Sends the request and reads the reply. Whatever other time-out it is given, or has from its
+// circuit, how long that may take is the I/O thread's decision.
 Error smb_rq_run(smb_rq& rq);
+Error smb_rq_run_timed(smb_rq& rq, std::chrono::seconds timeout);
 
 // Waits for the next reply, reads its header and checks its signature. The result is the server's
 // verdict, TooMuchData for one that says that there is more.

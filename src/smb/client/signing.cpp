@@ -4,7 +4,7 @@
 
 #include "primitives/md5.h"
 #include "primitives/wipe.h"
-#include "smb/port/md4.h"
+#include "smb/port/hash_primitives.h"
 
 namespace smb {
 namespace {

@@ -18,7 +18,7 @@ struct Outgoing {
   ByteView bytes;
   size_t sent = 0;
 
-  // Reserves the words that tell of the block's next piece. A secondary also has a displacement.
+  // Reserves the words that tell of the block's next piece.
   void reserveWords(mb_chain& message) {
     countAndOffset = mb_reserve(message, 2 * sizeof(uint16_t));
   }
@@ -101,13 +101,14 @@ Error putPayload(smb_rq& rq, Payload& payload) {
 }
 
 Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
-  // MaxSetupCount, a reserved byte, Flags, Timeout and a reserved word.
-  constexpr size_t kZeroFields = 10;
-  mb_chain& message = rq.message;
+  // A reserved byte, Flags, Timeout and a reserved word.
+  constexpr size_t kZeroFields = 9;
+  mb_chain& message = smb_rq_buildchain(rq);
   smb_rq_wbegin(rq);
   putTotals(message, payload);
   mb_add_u16le(message, transaction.maxParameterCount);
   mb_add_u16le(message, transaction.maxDataCount);
+  mb_add_u8(message, transaction.maxSetupCount);
   mb_reserve(message, kZeroFields);
   payload.parameters.reserveWords(message);
   payload.data.reserveWords(message);
@@ -127,7 +128,7 @@ Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
   return putPayload(rq, payload);
 }
 
-Error buildSecondary(smb_rq& rq, Payload& payload) {
+Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) {
   const bool isNamed = rq.command == Command::Transaction;
   smb_rq_begin(rq, isNamed ? Command::TransactionSecondary : Command::Transaction2Secondary);
   smb_rq_wbegin(rq);
@@ -136,7 +137,7 @@ Error buildSecondary(smb_rq& rq, Payload& payload) {
     block->reserveWords(rq.message);
     mb_add_u16le(rq.message, uint16_t(block->sent));
   }
-  if (!isNamed) mb_add_u16le(rq.message, kNoId);
+  if (!isNamed) mb_add_u16le(rq.message, fileId);
   smb_rq_wend(rq);
 
   smb_rq_bbegin(rq);
@@ -145,11 +146,15 @@ Error buildSecondary(smb_rq& rq, Payload& payload) {
 }
 
 // A server that answers before the last secondary has refused the transaction, and gets no more.
-Error sendSecondaries(smb_rq& rq, Payload& payload) {
-  if (const Error error = smb_rq_readreply(rq); failed(error)) return error;
+Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload) {
+  if (const Error error = smb_rq_readreply(rq); failed(error)) {
+    transaction.replyHeader = rq.replyHeader;
+    return error;
+  }
   md_advance_record(rq.reply);
   while (!payload.isDone() && !hasNews(rq)) {
-    if (const Error error = buildSecondary(rq, payload); failed(error)) return error;
+    const Error error = buildSecondary(rq, transaction.fileId, payload);
+    if (failed(error)) return error;
     sendAgain(rq);
   }
   return Error::None;
@@ -183,40 +188,54 @@ Error readPiece(md_chain& reply, Incoming& parameters, Incoming& data) {
 Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
   Incoming parameters{transaction.replyParameters};
   Incoming data{transaction.replyData};
+  md_chain& reply = smb_rq_replychain(rq);
   Error result = Error::None;
-  do {
-    if (const Error error = smb_rq_readreply(rq); failed(error)) {
-      if (error != Error::TooMuchData || !rq.replyHeader.moreData) return error;
-      result = error;
+  for (bool isFirst = true; !parameters.isDone() || !data.isDone(); isFirst = false) {
+    const Error verdict = smb_rq_readreply(rq);
+    const bool moreData = rq.replyHeader.moreData;
+    if (isFirst || failed(verdict) || moreData) transaction.replyHeader = rq.replyHeader;
+    if (failed(verdict)) {
+      if (verdict != Error::TooMuchData || !moreData) return verdict;
+      result = verdict;
     }
-    if (const Error error = readPiece(rq.reply, parameters, data); failed(error)) return error;
-    md_advance_record(rq.reply);
-  } while (!parameters.isDone() || !data.isDone());
+    if (const Error error = readPiece(reply, parameters, data); failed(error)) return error;
+    md_advance_record(reply);
+  }
   return result;
 }
 
 }  // namespace
 
-Error smb_t2_run(smb_trans& transaction, ConnectionObject& target, const Context& context) {
-  if (transaction.parameters.size() > kMaxCount || transaction.data.size() > kMaxCount)
+Error smb_t2_setup(smb_trans& transaction, ConnectionObject& source,
+                   std::span<const uint16_t> setup, const Context& context) {
+  transaction = {.source = &source, .context = &context, .setup = setup};
+  Circuit* circuit = nullptr;
+  Share* share = nullptr;
+  return smb_rq_getenv(source, circuit, share);
+}
+
+Error smb_t2_run(smb_trans& transaction) {
+  if (transaction.parameters.size() > kMaxCount || transaction.data.size() > kMaxCount) {
     return Error::InvalidArgument;
-  Payload payload{{transaction.parameters}, {transaction.data}};
-  smb_rq rq;
-  smb_rq_setup(rq, target, transaction.name ? Command::Transaction : Command::Transaction2,
-               context);
-  rq.takesSeveralReplies = true;
-
-  Error error = buildPrimary(rq, transaction, payload);
-  if (!failed(error)) error = smb_iod_rq_enqueue(rq);
-  if (!failed(error) && !payload.isDone()) error = sendSecondaries(rq, payload);
-  if (!failed(error)) error = smb_t2_reply(rq, transaction);
-
-  transaction.replyHeader = rq.replyHeader;
-  if (failed(error) && error != Error::TooMuchData) {
-    transaction.replyParameters.reset();
-    transaction.replyData.reset();
   }
+  const Command command = transaction.name ? Command::Transaction : Command::Transaction2;
+  std::unique_ptr<smb_rq> rq;
+  Error error = smb_rq_create(*transaction.source, command, *transaction.context, rq);
+  if (failed(error)) return error;
+  rq->takesSeveralReplies = true;
+
+  Payload payload{{transaction.parameters}, {transaction.data}};
+  error = buildPrimary(*rq, transaction, payload);
+  if (!failed(error)) error = smb_iod_rq_enqueue(*rq);
+  if (!failed(error) && !payload.isDone()) error = sendSecondaries(*rq, transaction, payload);
+  if (!failed(error)) error = smb_t2_reply(*rq, transaction);
+  if (failed(error) && error != Error::TooMuchData) smb_t2_release(transaction);
   return error;
+}
+
+void smb_t2_release(smb_trans& transaction) {
+  transaction.replyParameters.reset();
+  transaction.replyData.reset();
 }
 
 }  // namespace smb

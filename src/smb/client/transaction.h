@@ -11,23 +11,34 @@
 namespace smb {
 
 struct smb_trans {
+  ConnectionObject* source = nullptr;
+  const Context* context = nullptr;
+
   // What to send. The caller keeps the bytes alive.
   std::optional<std::string_view> name;  // none selects TRANSACTION2
   std::span<const uint16_t> setup;
   ByteView parameters;
   ByteView data;
+  uint8_t maxSetupCount = 0;
   uint16_t maxParameterCount = 0;
   uint16_t maxDataCount = 0;
+  uint16_t fileId = kNoId;  // for the secondaries of TRANSACTION2
 
   // What came back. A block that is empty is null.
   Packet replyParameters;
   Packet replyData;
-  ReplyHeader replyHeader;  // of the last reply
+  ReplyHeader replyHeader;  // of the first piece, or of the last that failed or said there is more
 };
 
-// `target` is a circuit or a share. What was received is kept on success, and with TooMuchData.
-// InvalidArgument when the request cannot be cut into pieces, or those of the reply are out of
-// order.
-Error smb_t2_run(smb_trans& transaction, ConnectionObject& target, const Context& context);
+// Begins a transaction to a circuit or a share, and fails as smb_rq_getenv does.
+Error smb_t2_setup(smb_trans& transaction, ConnectionObject& source,
+                   std::span<const uint16_t> setup, const Context& context);
+
+// What was received is kept on success, and with TooMuchData. InvalidArgument when the request
+// cannot be cut into pieces, or those of the reply are out of order.
+Error smb_t2_run(smb_trans& transaction);
+
+// Frees what was received, which the record's end does too.
+void smb_t2_release(smb_trans& transaction);
 
 }  // namespace smb

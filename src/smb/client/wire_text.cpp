@@ -2,21 +2,30 @@
 
 #include <array>
 
-namespace smb {
+#include "smb/client/caller_memory.h"
 
-Error smb_put_dmem(mb_chain& chain, Charset charset, std::string_view text) {
+namespace smb {
+namespace {
+
+constexpr size_t kMaxWireText = 512;
+
+}  // namespace
+
+Error smb_put_dmem(mb_chain& chain, Charset charset, std::string_view text, Conversion how,
+                   size_t* length) {
   if (text.empty()) return Error::None;
-  std::array<uint8_t, 512> converted;
+  std::array<uint8_t, kMaxWireText> converted;
   size_t size = 0;
-  if (const Error error = smb_convert_to_wire(text, converted, size, {}, charset); failed(error))
+  if (const Error error = smb_convert_to_wire(text, converted, size, how, charset); failed(error))
     return error;
   if (charset == Charset::Unicode) mb_add_pad_byte(chain);
   mb_put_mem(chain, std::span(converted).first(size));
+  if (length) *length += size;
   return Error::None;
 }
 
-Error smb_put_dstring(mb_chain& chain, Charset charset, std::string_view text) {
-  if (const Error error = smb_put_dmem(chain, charset, text); failed(error)) return error;
+Error smb_put_dstring(mb_chain& chain, Charset charset, std::string_view text, Conversion how) {
+  if (const Error error = smb_put_dmem(chain, charset, text, how); failed(error)) return error;
   if (charset == Charset::Unicode) {
     mb_add_u16le(chain, 0);
   } else {
@@ -38,6 +47,11 @@ size_t smb_bounded_copy(std::span<char> destination, std::string_view source) {
   if (!destination.empty())
     destination[source.copy(destination.data(), destination.size() - 1)] = '\0';
   return source.size();
+}
+
+std::optional<Bytes> smb_dup_memory(ByteView source) {
+  if (source.size() > kMaxCallerCopy) return {};
+  return Bytes(source.begin(), source.end());
 }
 
 }  // namespace smb

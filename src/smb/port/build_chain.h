@@ -19,6 +19,8 @@ struct mb_chain {
 // Starts a new, empty message. Every function below needs a chain that has begun.
 void mb_begin(mb_chain& chain);
 
+inline size_t mb_fix_length(const mb_chain& chain) { return chain.length; }
+
 // Hands the message over and leaves the chain as it was before it began.
 Packet mb_take_chain(mb_chain& chain);
 
@@ -27,6 +29,9 @@ std::span<uint8_t> mb_reserve(mb_chain& chain, size_t size);
 
 void mb_put_mem(mb_chain& chain, ByteView bytes);
 void mb_add_chain(mb_chain& chain, Packet packet);
+
+// The device's callers share the client's address space.
+inline void mb_add_user_mem(mb_chain& chain, ByteView bytes) { mb_put_mem(chain, bytes); }
 
 // Adds `size` bytes of the transfer, or all that it has left.
 void mb_add_uio(mb_chain& chain, uio& transfer, size_t size);

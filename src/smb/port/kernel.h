@@ -22,7 +22,7 @@ using platform::Instant;
 lck_mtx& globalLock();
 
 // Sleeps and threads work between these two. The stop returns when every thread has ended.
-void startKernel();
+Error startKernel();
 void stopKernel();
 
 // Whether the kernel is started. If not, it reports that in the name of `service`.
@@ -46,10 +46,10 @@ void smbp_usleep(std::chrono::microseconds pause);
 struct KernelThread;
 
 // Runs `body`, which must not throw, on a new thread under the global lock. The handle must be
-// given to one of the next two functions. Interrupted without a body, Io when the kernel is not
-// started, NoSuchAddress when no thread can be had.
+// given to one of the next two functions. Interrupted without a body or a handle, Io when the
+// kernel is not started, NoSuchAddress when no thread can be had.
 Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread);
-void smbp_kernel_thread_wait(KernelThread* thread);
+Error smbp_kernel_thread_wait(KernelThread* thread);
 void smbp_thread_deallocate(KernelThread* thread);
 
 inline platform::WallTime smbp_nanotime() { return platform::wallTime(); }

@@ -20,25 +20,35 @@ Packet copyOf(const mbuf& source, std::span<uint8_t> bytes) {
   return copy;
 }
 
+size_t spaceBefore(const mbuf& buffer) {
+  return size_t(mbuf_data_pointer(buffer) - buffer.area.data());
+}
+
 // Keeps the first `length` bytes. What an external buffer holds beyond them may be a copy's.
 void cut(mbuf& buffer, size_t length) {
-  buffer.data = buffer.data.first(length);
+  mbuf_set_length(buffer, length);
   if (buffer.external) buffer.area = buffer.data;
 }
 
 // The mbuf in which `offset` falls, its end included. The offset becomes one into its data.
 template <typename Buffer>
 Buffer* find(Buffer* buffer, size_t& offset) {
-  for (; buffer && offset > buffer->data.size(); buffer = buffer->next.get())
-    offset -= buffer->data.size();
+  for (; buffer && offset > mbuf_length(*buffer); buffer = mbuf_next_in_chain(*buffer))
+    offset -= mbuf_length(*buffer);
   return buffer;
 }
 
 }  // namespace
 
 void mbuf_free_chain(mbuf* chain) {
-  while (chain) delete std::exchange(chain, chain->next.release());
+  // In loops, since a peer decides how long both kinds of chain get.
+  while (chain) {
+    mbuf* buffer = std::exchange(chain, chain->nextRecord.release());
+    while (buffer) delete std::exchange(buffer, buffer->next.release());
+  }
 }
+
+Packet mbuf_free_one(Packet packet) { return std::move(packet->next); }
 
 Packet mbuf_alloc_plain() { return Packet(new mbuf); }
 
@@ -53,41 +63,55 @@ Packet mbuf_alloc_for_size(size_t size) {
   for (Packet* link = &chain; size > 0; link = &(*link)->next) {
     *link = mbuf_alloc_plain();
     if (size > 2 * kInternalSize) mbuf_attach_external(**link);
-    size -= std::min(size, (*link)->area.size());
+    size -= std::min(size, mbuf_capacity(**link));
   }
   return chain;
 }
 
 size_t mbuf_space_after(const mbuf& buffer) {
-  return buffer.area.size() - size_t(buffer.data.data() - buffer.area.data()) - buffer.data.size();
+  return mbuf_capacity(buffer) - spaceBefore(buffer) - mbuf_length(buffer);
 }
 
+void mbuf_set_length(mbuf& buffer, size_t length) {
+  buffer.data = {mbuf_data_pointer(buffer), length};
+}
+
+Error mbuf_link_next(mbuf& buffer, Packet next) {
+  if (next && mbuf_next_record_of(*next)) return Error::InvalidArgument;
+  buffer.next = std::move(next);
+  return Error::None;
+}
+
+void mbuf_link_record(mbuf& packet, Packet next) { packet.nextRecord = std::move(next); }
+
 std::span<uint8_t> extendData(mbuf& buffer, size_t size) {
-  buffer.data = {buffer.data.data(), buffer.data.size() + size};
+  mbuf_set_length(buffer, mbuf_length(buffer) + size);
   return buffer.data.last(size);
 }
 
 mbuf& lastOf(mbuf& packet) {
   mbuf* last = &packet;
-  while (last->next) last = last->next.get();
+  while (last->next) last = mbuf_next_in_chain(*last);
   return *last;
 }
 
 size_t mbuf_packet_length(const mbuf* packet) {
   size_t length = 0;
-  for (; packet; packet = packet->next.get()) length += packet->data.size();
+  for (; packet; packet = mbuf_next_in_chain(*packet)) length += mbuf_length(*packet);
   return length;
 }
 
 Bytes flatten(const mbuf* packet) {
   Bytes bytes(mbuf_packet_length(packet));
-  for (auto end = bytes.begin(); packet; packet = packet->next.get())
-    end = std::copy_n(packet->data.data(), packet->data.size(), end);
+  for (auto end = bytes.begin(); packet; packet = mbuf_next_in_chain(*packet))
+    end = std::copy_n(packet->data.data(), mbuf_length(*packet), end);
   return bytes;
 }
 
-void mbuf_append_chain(Packet& packet, Packet more) {
-  (packet ? lastOf(*packet).next : packet) = std::move(more);
+Error mbuf_append_chain(Packet& packet, Packet more) {
+  if (packet) return mbuf_link_next(lastOf(*packet), std::move(more));
+  packet = std::move(more);
+  return Error::None;
 }
 
 void mbuf_trim(mbuf& packet, ptrdiff_t count) {
@@ -100,8 +124,8 @@ void mbuf_trim(mbuf& packet, ptrdiff_t count) {
     last.next.reset();
     return;
   }
-  for (mbuf* buffer = &packet; removed > 0; buffer = buffer->next.get()) {
-    const size_t part = std::min(removed, buffer->data.size());
+  for (mbuf* buffer = &packet; removed > 0; buffer = mbuf_next_in_chain(*buffer)) {
+    const size_t part = std::min(removed, mbuf_length(*buffer));
     buffer->data = buffer->data.subspan(part);
     removed -= part;
   }
@@ -111,7 +135,7 @@ Packet mbuf_copy_range(const mbuf& packet, size_t offset, size_t length) {
   const bool toEnd = length == MBUF_COPYALL;
   Packet copy;
   Packet* link = &copy;
-  for (const mbuf* source = find(&packet, offset); source; source = source->next.get()) {
+  for (const mbuf* source = find(&packet, offset); source; source = mbuf_next_in_chain(*source)) {
     const auto rest = source->data.subspan(std::exchange(offset, 0));
     *link = copyOf(*source, rest.first(std::min(length, rest.size())));
     length -= (*link)->data.size();
@@ -125,7 +149,7 @@ Packet mbuf_copy_range(const mbuf& packet, size_t offset, size_t length) {
 Packet mbuf_split_at(mbuf& packet, size_t offset) {
   mbuf* last = find(&packet, offset);
   if (!last) return nullptr;
-  if (offset == last->data.size() && last->next) return std::move(last->next);
+  if (offset == mbuf_length(*last) && last->next) return std::move(last->next);
 
   Packet rest = copyOf(*last, last->data.subspan(offset));
   rest->next = std::move(last->next);
@@ -134,7 +158,7 @@ Packet mbuf_split_at(mbuf& packet, size_t offset) {
 }
 
 bool mbuf_make_contiguous(Packet& packet, size_t length) {
-  if (packet->data.size() >= length) return true;
+  if (mbuf_length(*packet) >= length) return true;
   if (length > kInternalSize || mbuf_packet_length(packet.get()) < length) {
     packet.reset();
     return false;
@@ -143,19 +167,20 @@ bool mbuf_make_contiguous(Packet& packet, size_t length) {
   const Bytes front = flatten(mbuf_copy_range(*packet, 0, length).get());
   std::ranges::copy(front, extendData(*first, length).begin());
   mbuf_trim(*packet, ptrdiff_t(length));
+  while (packet && mbuf_length(*packet) == 0) packet = mbuf_free_one(std::move(packet));
   first->next = std::move(packet);
   packet = std::move(first);
   return true;
 }
 
 std::span<uint8_t> mbuf_make_room_before(Packet& packet, size_t length) {
-  if (packet->external || size_t(packet->data.data() - packet->area.data()) < length) {
+  if (packet->external || spaceBefore(*packet) < length) {
     Packet first = mbuf_alloc_plain();
     first->data = first->area.last(0);
     first->next = std::move(packet);
     packet = std::move(first);
   }
-  packet->data = {packet->data.data() - length, packet->data.size() + length};
+  packet->data = {packet->data.data() - length, mbuf_length(*packet) + length};
   return packet->data.first(length);
 }
 

@@ -9,11 +9,13 @@
 #include <span>
 
 #include "smb/port/bytes.h"
+#include "smb/port/error.h"
 
 namespace smb {
 
 struct mbuf;
 
+// Frees the packet, and those that queue behind it.
 void mbuf_free_chain(mbuf* chain);
 
 struct FreeChain {
@@ -31,6 +33,7 @@ struct mbuf {
   mbuf& operator=(const mbuf&) = delete;
 
   Packet next;
+  Packet nextRecord;  // in the first mbuf of a packet: the next one in a queue of packets
   std::array<uint8_t, kInternalSize> internal;
   std::shared_ptr<uint8_t[]> external;  // shared with the copies of its bytes
   std::span<uint8_t> area = internal;   // what this mbuf may fill, in either of the two
@@ -46,7 +49,24 @@ void mbuf_attach_external(mbuf& buffer, size_t size = kExternalSize);
 // A chain without data that has room for `size` bytes.
 Packet mbuf_alloc_for_size(size_t size);
 
+// Frees the first mbuf of a packet that is in no queue, and returns the rest.
+Packet mbuf_free_one(Packet packet);
+
+inline uint8_t* mbuf_data_pointer(const mbuf& buffer) { return buffer.data.data(); }
+inline size_t mbuf_length(const mbuf& buffer) { return buffer.data.size(); }
+inline size_t mbuf_capacity(const mbuf& buffer) { return buffer.area.size(); }
 size_t mbuf_space_after(const mbuf& buffer);
+
+// The data may grow by the space after it.
+void mbuf_set_length(mbuf& buffer, size_t length);
+
+inline mbuf* mbuf_next_in_chain(const mbuf& buffer) { return buffer.next.get(); }
+inline mbuf* mbuf_next_record_of(const mbuf& packet) { return packet.nextRecord.get(); }
+
+// Both free what was linked there before. Packets that form a queue cannot become part of a packet:
+// they are freed, and the answer is InvalidArgument.
+Error mbuf_link_next(mbuf& buffer, Packet next);
+void mbuf_link_record(mbuf& packet, Packet next);
 
 // Counts `size` bytes of the space after the data as data, and returns them.
 std::span<uint8_t> extendData(mbuf& buffer, size_t size);
@@ -55,8 +75,8 @@ mbuf& lastOf(mbuf& packet);
 size_t mbuf_packet_length(const mbuf* packet);
 Bytes flatten(const mbuf* packet);
 
-// `packet` may be null.
-void mbuf_append_chain(Packet& packet, Packet more);
+// `packet` may be null. It fails as mbuf_link_next does.
+Error mbuf_append_chain(Packet& packet, Packet more);
 
 // Removes `count` bytes from the front, or -`count` from the end.
 void mbuf_trim(mbuf& packet, ptrdiff_t count);

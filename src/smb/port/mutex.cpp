@@ -28,6 +28,17 @@ void lck_mtx_unlock(lck_mtx& mutex) {
   if (mutex.section) mutex.section->unlock();
 }
 
+lck_mtx* lck_mtx_create() {
+  auto* mutex = new (std::nothrow) lck_mtx;
+  if (mutex) lck_mtx_init(*mutex);
+  return mutex;
+}
+
+void lck_mtx_free(lck_mtx* mutex) {
+  if (!mutex) debugPrint("lck_mtx_free: NULL passed");
+  delete mutex;
+}
+
 Error smbp_mutex_init(lck_mtx* mutex) { return apply(lck_mtx_init, mutex); }
 Error smbp_mutex_destroy(lck_mtx* mutex) { return apply(lck_mtx_destroy, mutex); }
 Error smbp_mutex_lock(lck_mtx* mutex) { return apply(lck_mtx_lock, mutex); }

@@ -19,6 +19,10 @@ void lck_mtx_destroy(lck_mtx& mutex);
 void lck_mtx_lock(lck_mtx& mutex);
 void lck_mtx_unlock(lck_mtx& mutex);
 
+// A mutex on the heap, ready for use; null when there is no memory for it.
+lck_mtx* lck_mtx_create();
+void lck_mtx_free(lck_mtx* mutex);
+
 // The same, for a holder that may be null: InvalidArgument then.
 Error smbp_mutex_init(lck_mtx* mutex);
 Error smbp_mutex_destroy(lck_mtx* mutex);
@@ -49,12 +53,9 @@ class [[nodiscard]] Unlocked {
   lck_mtx& mutex_;
 };
 
-// A mutex for a static variable that stays usable while the client is down and at exit.
-union LastingMutex {
-  LastingMutex() : mutex() { lck_mtx_init(mutex); }
-  ~LastingMutex() {}
-
-  lck_mtx mutex;
+// A mutex that is ready as soon as it exists.
+struct ReadyMutex : lck_mtx {
+  ReadyMutex() { lck_mtx_init(*this); }
 };
 
 }  // namespace smb

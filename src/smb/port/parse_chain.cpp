@@ -47,17 +47,14 @@ void md_end(md_chain& chain) { chain = {}; }
 
 void md_queue_record(md_chain& chain, Packet packet) {
   if (!chain.head) return md_begin(chain, std::move(packet));
-  chain.queued.push_back(std::move(packet));
+  mbuf* last = chain.head.get();
+  while (mbuf* next = mbuf_next_record_of(*last)) last = next;
+  mbuf_link_record(*last, std::move(packet));
 }
 
 Error md_advance_record(md_chain& chain) {
-  if (chain.queued.empty()) {
-    md_end(chain);
-    return Error::NoEntry;
-  }
-  md_begin(chain, std::move(chain.queued.front()));
-  chain.queued.pop_front();
-  return Error::None;
+  if (chain.head) md_begin(chain, std::move(chain.head->nextRecord));
+  return chain.head ? Error::None : Error::NoEntry;
 }
 
 Error md_get_mem(md_chain& chain, std::span<uint8_t> target) {

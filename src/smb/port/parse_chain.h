@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <span>
 
 #include "smb/port/error.h"
@@ -18,9 +17,9 @@ struct md_chain {
   mbuf* current = nullptr;
   size_t offset = 0;  // into the data of `current`
   Error error = Error::None;
-  std::list<Packet> queued;
 };
 
+// Frees the packets that the chain had.
 void md_begin(md_chain& chain, Packet packet);
 
 // Frees every packet.
@@ -36,6 +35,11 @@ Error md_advance_record(md_chain& chain);
 Error md_get_mem(md_chain& chain, std::span<uint8_t> target);
 Error skipBytes(md_chain& chain, size_t size);
 
+// The device's callers share the client's address space.
+inline Error md_copy_user_mem(md_chain& chain, std::span<uint8_t> target) {
+  return md_get_mem(chain, target);
+}
+
 // Moves `size` bytes into the transfer, or as many as it has room for.
 Error md_get_uio(md_chain& chain, uio& transfer, size_t size);
 
@@ -45,5 +49,9 @@ Packet md_get_chain(md_chain& chain, size_t size);
 uint8_t md_get_u8(md_chain& chain);
 uint16_t md_get_u16le(md_chain& chain);
 uint32_t md_get_u32le(md_chain& chain);
+
+// In the machine's byte order, which is that of the wire.
+inline uint16_t md_get_u16(md_chain& chain) { return md_get_u16le(chain); }
+inline uint32_t md_get_u32(md_chain& chain) { return md_get_u32le(chain); }
 
 }  // namespace smb

@@ -1,22 +1,32 @@
 #include "smb/port/port.h"
 
+#include <utility>
+
 #include "platform/random.h"
 #include "smb/port/debug_print.h"
 #include "smb/port/kernel.h"
 #include "smb/port/socket.h"
 
 namespace smb {
+namespace {
+
+constinit bool started = false;
+
+}  // namespace
 
 Error smbp_init() {
   const Locked lock(globalLock());
-  startKernel();
+  if (started) return Error::None;
+  if (const Error error = startKernel(); failed(error)) return error;
   const Error error = orOutOfMemory(startSocketLayer);
-  if (failed(error)) stopKernel();
+  started = !failed(error);
+  if (!started) stopKernel();
   return error;
 }
 
 void smbp_cleanup() {
   const Locked lock(globalLock());
+  if (!std::exchange(started, false)) return;
   smbp_sock_cleanup();
   stopKernel();
 }

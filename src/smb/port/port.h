@@ -1,4 +1,5 @@
-// Start and stop of the layer under the client. Both take the global lock themselves.
+// Start and stop of the layer under the client. Both take the global lock themselves, and do
+// nothing when there is nothing to do.
 #pragma once
 
 #include <cstdint>

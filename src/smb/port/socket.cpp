@@ -2,11 +2,11 @@
 #include "smb/port/socket.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "platform/socket.h"
 #include "primitives/scope_exit.h"
 #include "smb/port/debug_print.h"
 
@@ -32,12 +32,19 @@ namespace {
 // So that a failure that lasts does not keep a processor busy.
 constexpr auto kPauseAfterFailure = std::chrono::milliseconds(100);
 
+constexpr size_t kUsualSockets = 64;
+
 struct Watcher {
   // A byte sent from one to the other ends the watcher's wait.
   platform::Socket wakeSender;
   platform::Socket wakeReceiver;
 
   std::vector<SocketRecord*> sockets;
+
+  // Of the round in hand. Room is set aside, so that a lack of memory does not stop the upcalls.
+  std::vector<SocketRecord*> watched;
+  std::vector<platform::SocketWatch> watches;
+
   bool exit = false;
   KernelThread* thread = nullptr;
 };
@@ -120,17 +127,26 @@ void readWakeByte() {
     debugPrint("smbp_socket_upcall_thread: error reading dummy");
 }
 
-void finishConnect(SocketRecord& socket) {
+// A connect whose outcome cannot be read has failed.
+NetResult outcomeOfConnect(platform::Socket& socket) {
   NetResult outcome;
+  const NetResult result = socket.takePendingError(outcome);
+  return result.ok() ? outcome : result;
+}
+
+void finishConnect(SocketRecord& socket) {
+  const NetResult outcome = outcomeOfConnect(socket.native);
   socket.connecting = false;
-  socket.connected = socket.native.takePendingError(outcome).ok() && outcome.ok();
+  socket.connected = outcome.ok();
   if (!socket.connected) debugPrint("smbp_socket_upcall_thread: connect failed: %d", outcome.code);
 }
 
 // A socket that is watched lives to the end of the round: smbp_sock_close waits for that.
 void watchOneRound() {
-  std::vector<SocketRecord*> watched;
-  std::vector<platform::SocketWatch> watches;
+  auto& watched = watcher->watched;
+  auto& watches = watcher->watches;
+  watched.clear();
+  watches.clear();
   for (SocketRecord* socket : watcher->sockets) {
     if (!socket->wantsData && !socket->connecting) continue;
     watched.push_back(socket);
@@ -174,8 +190,16 @@ void stopWatching(SocketRecord& socket) {
   smbp_msleep(watcher);
 }
 
-// These two run without the global lock, and touch nothing that another thread writes.
+// These three give up the global lock, and touch nothing that another thread writes.
+NetResult awaitConnect(SocketRecord& socket) {
+  const Unlocked others(globalLock());
+  platform::SocketWatch watch{.socket = &socket.native, .wantWrite = true};
+  const NetResult result = platform::Socket::wait({&watch, 1}, {});
+  return result.ok() ? outcomeOfConnect(socket.native) : result;
+}
+
 NetResult sendAll(SocketRecord& socket, ByteView& bytes) {
+  const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantWrite = true};
   NetResult result;
   while (result.ok() && !bytes.empty()) {
@@ -189,18 +213,24 @@ NetResult sendAll(SocketRecord& socket, ByteView& bytes) {
   return result;
 }
 
-NetResult receiveAll(SocketRecord& socket, std::span<uint8_t> buffer, size_t& total) {
+NetResult receiveInto(SocketRecord& socket, std::span<const std::span<uint8_t>> segments, Wait wait,
+                      size_t& total) {
+  const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantRead = true};
-  NetResult result;
-  while (result.ok() && total < buffer.size()) {
-    size_t received = 0;
-    result = socket.native.receive(buffer.subspan(total), received);
-    if (result.ok() && received == 0) break;
-    if (result.error == NetError::WouldBlock)
-      result = platform::Socket::wait({&watch, 1}, socket.receiveTimeout);
-    total += received;
+  for (std::span<uint8_t> rest : segments) {
+    while (!rest.empty()) {
+      size_t received = 0;
+      NetResult result = socket.native.receive(rest, received);
+      total += received;
+      if (result.ok() && (received == 0 || wait != Wait::ForAll)) return result;
+      if (result.error == NetError::WouldBlock && wait != Wait::No) {
+        result = platform::Socket::wait({&watch, 1}, socket.receiveTimeout);
+      }
+      if (!result.ok()) return result;
+      rest = rest.subspan(received);
+    }
   }
-  return result;
+  return {};
 }
 
 }  // namespace
@@ -212,6 +242,8 @@ Error startSocketLayer() {
     platform::stopSockets();
   });
   watcher = new Watcher;
+  watcher->watched.reserve(kUsualSockets);
+  watcher->watches.reserve(kUsualSockets + 1);
   if (const NetResult result = openWakePair(*watcher); !result.ok())
     return smbpi_native_error(result);
   if (failed(smbp_kernel_thread_start(smbp_socket_upcall_thread, watcher->thread)))
@@ -240,13 +272,15 @@ Error smbp_sock_socket(std::function<void()> upcall, Socket& socket) {
 }
 
 void smbp_sock_close(SocketRecord* socket) {
+  const std::unique_ptr<SocketRecord> owner(socket);
+  if (!isInitialised(__func__)) return;
   socket->upcall = nullptr;
   stopWatching(*socket);
   std::erase(watcher->sockets, socket);
-  delete socket;
 }
 
 Error smbp_sock_setsockopt(SocketRecord& socket, SocketOption option, int value) {
+  if (!isInitialised(__func__)) return Error::NoDevice;
   const auto setNative = [&](platform::SocketOption native) {
     return smbpi_native_error(socket.native.setOption(native, value));
   };
@@ -272,13 +306,15 @@ Error smbp_sock_setsockopt(SocketRecord& socket, SocketOption option, int value)
   return Error::InvalidArgument;
 }
 
-Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer) {
+Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wait) {
+  if (!isInitialised(__func__)) return Error::NoDevice;
   if (peer.family != SocketAddress::kIPv4 || peer.length != SocketAddress::kLength)
     return Error::InvalidArgument;
   if (socket.connected) return Error::AlreadyInProgress;
   if (socket.connecting) return Error::InProgress;
 
-  const NetResult result = socket.native.connect(smbpi_to_native_sockaddr(peer));
+  NetResult result = socket.native.connect(smbpi_to_native_sockaddr(peer));
+  if (result.error == NetError::WouldBlock && wait != Wait::No) result = awaitConnect(socket);
   socket.connected = result.ok();
   socket.connecting = result.error == NetError::WouldBlock;
   if (!socket.connecting) return smbpi_native_error(result);
@@ -287,6 +323,7 @@ Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer) {
 }
 
 Error smbp_sock_connectwait(SocketRecord& socket, Duration limit) {
+  if (!isInitialised(__func__)) return Error::NoDevice;
   const Instant deadline = smbp_uptime() + limit;
   while (socket.connecting && smbp_uptime() < deadline)
     smbp_msleep(watcher, deadline - smbp_uptime());
@@ -294,57 +331,56 @@ Error smbp_sock_connectwait(SocketRecord& socket, Duration limit) {
   return socket.connecting ? Error::InProgress : Error::NotConnected;
 }
 
-bool smbp_sock_isconnected(const SocketRecord* socket) { return socket && socket->connected; }
+bool smbp_sock_isconnected(const SocketRecord* socket) {
+  return isInitialised(__func__) && socket && socket->connected;
+}
 
 Error smbp_sock_sendmbuf(SocketRecord& socket, Packet packet) {
+  if (!isInitialised(__func__)) return Error::NoDevice;
   if (!socket.connected) return Error::NotConnected;
   const Bytes bytes = flatten(packet.get());
   ByteView rest = bytes;
-  NetResult result;
-  {
-    const Unlocked others(globalLock());
-    result = sendAll(socket, rest);
-  }
+  const NetResult result = sendAll(socket, rest);
   if (!result.ok() && rest.size() < bytes.size()) socket.connected = false;
   return smbpi_native_error(result);
 }
 
-Error smbp_sock_receive(SocketRecord& socket, std::span<uint8_t> buffer, Wait wait,
-                        size_t& received) {
+Error smbp_sock_receive(SocketRecord& socket, std::span<const std::span<uint8_t>> segments,
+                        Wait wait, size_t& received) {
   received = 0;
-  if (buffer.empty()) return Error::InvalidArgument;
+  if (!isInitialised(__func__)) return Error::NoDevice;
+  if (segments.empty() || segments.front().empty()) return Error::InvalidArgument;
   if (!socket.connected) return Error::NotConnected;
   if (wait == Wait::No && socket.wantsData) return Error::WouldBlock;
+  stopWatching(socket);
 
-  NetResult result;
-  {
-    const Unlocked others(globalLock());
-    result = wait == Wait::No ? socket.native.receive(buffer, received)
-                              : receiveAll(socket, buffer, received);
-  }
+  const NetResult result = receiveInto(socket, segments, wait, received);
   if (received > 0) return Error::None;
   if (result.error == NetError::WouldBlock) {
     socket.wantsData = true;
     smbp_socket_wakeup_upcall_thread();
   }
-  return result.error == NetError::TimedOut && wait == Wait::ForAll ? Error::WouldBlock
-                                                                    : smbpi_native_error(result);
+  // Without a wait, the time-out is the system's: it has given up the connection.
+  return result.error == NetError::TimedOut && wait != Wait::No ? Error::WouldBlock
+                                                                : smbpi_native_error(result);
 }
 
 Error smbp_sock_receivembuf(SocketRecord& socket, size_t length, Wait wait, Packet& received) {
   Packet piece = mbuf_alloc_plain();
-  if (length > piece->area.size()) mbuf_attach_external(*piece, length);
+  if (length > mbuf_capacity(*piece)) mbuf_attach_external(*piece, length);
+  const std::span<uint8_t> room[] = {piece->area.first(length)};
   size_t count = 0;
-  const Error error = smbp_sock_receive(socket, piece->area.first(length), wait, count);
-  extendData(*piece, count);
+  const Error error = smbp_sock_receive(socket, room, wait, count);
+  mbuf_set_length(*piece, count);
   received = failed(error) ? nullptr : std::move(piece);
   return error;
 }
 
-Error smbp_sock_shutdown(SocketRecord& socket) {
+Error smbp_sock_shutdown(SocketRecord& socket, Directions directions) {
+  if (!isInitialised(__func__)) return Error::NoDevice;
   if (!socket.connected) return Error::NotConnected;
-  stopWatching(socket);
-  return smbpi_native_error(socket.native.shutDown());
+  if (directions != Directions::Send) stopWatching(socket);
+  return smbpi_native_error(socket.native.shutDown(directions));
 }
 
 }  // namespace smb

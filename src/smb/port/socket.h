@@ -1,6 +1,7 @@
 // TCP sockets with upcalls. One thread, the watcher, waits for all of them, and calls a socket's
 // upcall under the global lock when its connect has ended, or when data has come after a receive
-// that did not wait. Each socket is used by one thread.
+// that did not wait. Each socket is used by one thread. While the layer is not started, every
+// operation answers NoDevice.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/socket.h"
 #include "smb/port/kernel.h"
 #include "smb/port/mbuf.h"
 
@@ -53,8 +55,14 @@ enum class SocketOption {
 
 Error smbp_sock_setsockopt(SocketRecord& socket, SocketOption option, int value);
 
-// Begins a connect, and answers InProgress unless it has already ended.
-Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer);
+enum class Wait {
+  No,       // if the operation cannot end at once, the upcall follows when it can
+  ForSome,  // until something has come, the peer has closed, or the receive time-out runs out
+  ForAll,   // likewise, until all that was asked for has come
+};
+
+// One that does not wait answers InProgress unless it has already ended.
+Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wait = Wait::No);
 
 // InProgress when the limit ran out, NotConnected when the connect has failed.
 Error smbp_sock_connectwait(SocketRecord& socket, Duration limit);
@@ -65,18 +73,15 @@ bool smbp_sock_isconnected(const SocketRecord* socket);
 // would take whatever follows for the rest.
 Error smbp_sock_sendmbuf(SocketRecord& socket, Packet packet);
 
-enum class Wait {
-  No,      // WouldBlock when nothing is there; the upcall follows when something is
-  ForAll,  // until the buffer is full, the peer has closed, or the receive time-out runs out
-};
-
 // Bytes that have come are never dropped: a failure is reported only when there are none, and a
-// time-out as WouldBlock. Success with no bytes means that the peer has closed its side.
-Error smbp_sock_receive(SocketRecord& socket, std::span<uint8_t> buffer, Wait wait,
-                        size_t& received);
+// time-out, or nothing to be had at once, as WouldBlock. Success with no bytes means that the peer
+// has closed its side.
+Error smbp_sock_receive(SocketRecord& socket, std::span<const std::span<uint8_t>> segments,
+                        Wait wait, size_t& received);
 Error smbp_sock_receivembuf(SocketRecord& socket, size_t length, Wait wait, Packet& received);
 
-// Ends both directions.
-Error smbp_sock_shutdown(SocketRecord& socket);
+using platform::Directions;
+
+Error smbp_sock_shutdown(SocketRecord& socket, Directions directions);
 
 }  // namespace smb

@@ -16,6 +16,14 @@ size_t uio_remaining(const uio& transfer) {
   return remaining;
 }
 
+void uio_set_remaining(uio& transfer, size_t count) {
+  for (auto& segment : transfer.segments) {
+    segment = segment.first(std::min(count, segment.size()));
+    count -= segment.size();
+  }
+  std::erase_if(transfer.segments, [](auto segment) { return segment.empty(); });
+}
+
 size_t uio_segment_length(const uio& transfer) {
   return transfer.segments.empty() ? 0 : transfer.segments.front().size();
 }

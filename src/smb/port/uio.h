@@ -23,7 +23,13 @@ struct uio {
 uio uio_new(uint64_t position, Direction direction);
 void uio_add_segment(uio& transfer, std::span<uint8_t> segment);
 
+inline uint64_t uio_position(const uio& transfer) { return transfer.position; }
+inline void uio_set_position(uio& transfer, uint64_t position) { transfer.position = position; }
+
 size_t uio_remaining(const uio& transfer);
+
+// Leaves at most `count` bytes to be moved, by giving up the last ones.
+void uio_set_remaining(uio& transfer, size_t count);
 
 // Of the current segment; 0 when none is left.
 size_t uio_segment_length(const uio& transfer);

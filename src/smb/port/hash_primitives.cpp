@@ -1,8 +1,6 @@
-#include "smb/port/md4.h"
+#include "smb/port/hash_primitives.h"
 
 #include <bit>
-
-#include "primitives/block_buffer.h"
 
 namespace smb {
 namespace {
@@ -46,21 +44,42 @@ void compress(State& state, const uint8_t* block) {
 
 }  // namespace
 
-std::array<uint8_t, 16> md4(ByteView message) {
-  State state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-  const auto addBlock = [&](const uint8_t* block) { compress(state, block); };
+DesBlock smb_des_ecb(const DesBlock& block, const DesSchedule& schedule, DesDirection direction) {
+  const auto in = primitives::loadBig<uint64_t>(block.data());
+  DesBlock out;
+  primitives::storeBig<uint64_t>(
+      out.data(), direction == DesDirection::Encrypt ? schedule.encrypt(in) : schedule.decrypt(in));
+  return out;
+}
 
-  primitives::BlockBuffer<64> buffer;
-  buffer.add(message, addBlock);
-  uint8_t length[8];
-  primitives::storeLittle<uint64_t>(length, buffer.bitCount());
-  buffer.finish(length, addBlock);
+void smb_md_init(Md4Context& context) {
+  context = {.state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}};
+}
 
-  std::array<uint8_t, 16> digest;
-  for (size_t i = 0; i < state.size(); ++i)
-    primitives::storeLittle<uint32_t>(&digest[4 * i], state[i]);
+void smb_md4_update(Md4Context& context, ByteView bytes) {
+  context.buffer.add(bytes, [&](const uint8_t* block) { compress(context.state, block); });
+}
+
+Digest smb_md4_final(Md4Context& context) {
+  State& state = context.state;
+  uint8_t length[sizeof(uint64_t)];
+  primitives::storeLittle<uint64_t>(length, context.buffer.bitCount());
+  context.buffer.finish(length, [&](const uint8_t* block) { compress(state, block); });
+
+  Digest digest;
+  for (size_t i = 0; i < state.size(); ++i) {
+    primitives::storeLittle<uint32_t>(&digest[sizeof(uint32_t) * i], state[i]);
+  }
   primitives::wipe(state);
+  context = {};
   return digest;
+}
+
+Digest md4(ByteView message) {
+  Md4Context context;
+  smb_md_init(context);
+  smb_md4_update(context, message);
+  return smb_md4_final(context);
 }
 
 }  // namespace smb

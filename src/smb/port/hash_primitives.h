@@ -1,0 +1,45 @@
+// What password hashes and signatures are made of: DES (FIPS 46-3), MD4 (RFC 1320) and MD5 (RFC
+// 1321).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "primitives/block_buffer.h"
+#include "primitives/des.h"
+#include "primitives/md5.h"
+#include "smb/port/bytes.h"
+
+namespace smb {
+
+using DesSchedule = primitives::Des;
+using DesBlock = std::array<uint8_t, DesSchedule::kBlockSize>;
+
+enum class DesDirection { Decrypt, Encrypt };
+
+inline DesSchedule smb_des_key_sched(const DesBlock& key) { return DesSchedule(key); }
+DesBlock smb_des_ecb(const DesBlock& block, const DesSchedule& schedule, DesDirection direction);
+
+using Digest = std::array<uint8_t, 16>;
+
+// A digest runs from its init to its final, which leaves nothing of the message in the context.
+struct Md4Context {
+  std::array<uint32_t, 4> state{};
+  primitives::BlockBuffer<64> buffer;
+};
+
+void smb_md_init(Md4Context& context);
+void smb_md4_update(Md4Context& context, ByteView bytes);
+Digest smb_md4_final(Md4Context& context);
+
+using Md5Context = primitives::Md5;
+
+inline void smb_md_init(Md5Context& context) { context = {}; }
+inline void smb_md5_update(Md5Context& context, ByteView bytes) { context.update(bytes); }
+inline Digest smb_md5_final(Md5Context& context) { return context.finish(); }
+
+// Of a whole message.
+Digest md4(ByteView message);
+
+}  // namespace smb

@@ -1,0 +1,72 @@
+// What goes into a request, on a circuit that has no connection.
+#include "smb/client/request.h"
+
+#include <gtest/gtest.h>
+
+#include "smb/client/transaction.h"
+#include "smb/support/smb_client.h"
+#include "smb/support/wire.h"
+
+namespace {
+
+using namespace smb;
+using test::fromHex;
+using Level = ConnectionObject::Level;
+
+class RequestTest : public testing::Test {
+ protected:
+  RequestTest() {
+    smb_co_init(circuit, Level::Circuit);
+    adopt(list, circuit);
+  }
+
+  ConnectionObject list;
+  Circuit circuit;
+  Context context;
+};
+
+TEST_F(RequestTest, ANegotiateAsksForNoSignaturesAndAnOddWordIsNotCounted) {
+  circuit.headerFlags2 = 0xC805;
+  circuit.nextMid = 0x1234;
+  smb_rq rq;
+  ASSERT_EQ(smb_rq_setup(rq, circuit, Command::Negotiate, context), Error::None);
+  smb_rq_wend(rq);
+  smb_rq_bend(rq);
+  smb_rq_wbegin(rq);
+  mb_put_mem(rq.message, Bytes{1, 2, 3});
+  smb_rq_wend(rq);
+  EXPECT_EQ(flatten(rq.message.head.get()),
+            fromHex("ff534d42 72 00000000 08 01c8 0000 0000000000000000 0000 0000 0100 0000 3412"
+                    "01 010203"));
+}
+
+TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
+  circuit.server.capabilities = capability::kLargeWrite;
+  for (const auto& [command, count] :
+       {std::pair(Command::WriteAndX, 0), {Command::ReadAndX, 0xFFFF}}) {
+    smb_rq rq;
+    smb_rq_setup(rq, circuit, command, context);
+    smb_rq_bbegin(rq);
+    mb_put_mem(rq.message, Bytes(0x10001));
+    smb_rq_bend(rq);
+    EXPECT_EQ(test::le16At(flatten(rq.message.head.get()), header::kSize), count);
+  }
+}
+
+TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
+  Circuit looseCircuit;
+  Share looseShare, shareOfLooseCircuit;
+  looseCircuit.level = Level::Circuit;
+  looseShare.level = shareOfLooseCircuit.level = Level::Share;
+  adopt(looseCircuit, shareOfLooseCircuit);
+
+  ConnectionObject* const targets[] = {&list, &looseCircuit, &looseShare, &shareOfLooseCircuit};
+  for (ConnectionObject* target : targets) {
+    std::unique_ptr<smb_rq> rq;
+    smb_trans transaction;
+    EXPECT_EQ(smb_rq_create(*target, Command::Echo, context, rq), Error::InvalidArgument);
+    EXPECT_EQ(smb_t2_setup(transaction, *target, {}, context), Error::InvalidArgument);
+  }
+}
+
+}  // namespace
