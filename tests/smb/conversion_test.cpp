@@ -45,13 +45,15 @@ TEST(Unicode, TextsGoToUcs2) {
       {"\xffz\xc3", kEscape, u"%FFz%C3"},
       {"\xc0\xaf", kEscape, u"%C0%AF"},
   };
-  for (const auto& each : cases)
+  for (const auto& each : cases) {
     EXPECT_EQ(smb_utf8_to_ucs2_string(each.in, each.how), test::join({ucs2(each.out), {0, 0}}))
         << each.in;
+  }
 
   for (const char* bad : {"\x80", "\xc3z", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xef\xbf\xbe",
-                          "\xf4\x90\x80\x80", "\xf8"})
+                          "\xf4\x90\x80\x80", "\xf8"}) {
     EXPECT_EQ(smb_utf8_to_ucs2_string(bad, {}), std::nullopt) << toHex(bytesOf(bad));
+  }
 }
 
 TEST(Unicode, TextsComeFromTheWireDecomposed) {
@@ -114,15 +116,17 @@ TEST(Status, BothFormsBecomeTheClientsNumbers) {
       {0xC0009999, 5},
       {0xC0000023, 32767},
   };
-  for (const auto& [status, error] : kStatuses)
+  for (const auto& [status, error] : kStatuses) {
     EXPECT_EQ(int(smb_maperr32(status)), error) << std::hex << status;
+  }
 
   constexpr std::array<int, 3> kDosErrors[] = {{0, 0, 0},       {1, 18, 0}, {1, 158, 0},
                                                {1, 234, 32767}, {1, 0, 72}, {2, 2, 80},
                                                {3, 39, 27},     {3, 99, 5}, {4, 1, 72}};
-  for (const auto& [errorClass, code, error] : kDosErrors)
+  for (const auto& [errorClass, code, error] : kDosErrors) {
     EXPECT_EQ(int(smb_maperror({DosClass(errorClass), uint16_t(code)})), error)
         << errorClass << ' ' << code;
+  }
 }
 
 TEST(Hashes, Md4MatchesRfc1320) {

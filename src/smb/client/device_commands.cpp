@@ -114,8 +114,9 @@ Error getCircuitFlags(const Call& call) {
 Error getServerNames(const Call& call) {
   const ServerFacts& server = call.device.circuit->server;
   auto& names = call.record<ServerNamesRecord>();
-  if (!server.operatingSystem.empty())
+  if (!server.operatingSystem.empty()) {
     smb_bounded_copy(names.operatingSystem, server.operatingSystem);
+  }
   if (!server.lanManager.empty()) smb_bounded_copy(names.lanManager, server.lanManager);
   return Error::None;
 }

@@ -122,20 +122,23 @@ Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) {
 
 Error setBufferSize(SocketRecord& socket, SocketOption option, size_t& size) {
   Error error = smbp_sock_setsockopt(socket, option, int(size));
-  while (failed(error) && size / 2 > kSmallestBuffer)
+  while (failed(error) && size / 2 > kSmallestBuffer) {
     error = smbp_sock_setsockopt(socket, option, int(size /= 2));
+  }
   return error;
 }
 
 Error openSocket(NetbiosSession& session) {
-  if (const Error error = smbp_sock_socket(session.upcall, session.socket); failed(error))
+  if (const Error error = smbp_sock_socket(session.upcall, session.socket); failed(error)) {
     return error;
+  }
   SocketRecord& socket = *session.socket;
   smbp_sock_setsockopt(socket, SocketOption::ReceiveTimeout, kSocketTimeout.count());
   smbp_sock_setsockopt(socket, SocketOption::SendTimeout, kSocketTimeout.count());
   Error error = setBufferSize(socket, SocketOption::SendBuffer, session.sendBufferSize);
-  if (!failed(error))
+  if (!failed(error)) {
     error = setBufferSize(socket, SocketOption::ReceiveBuffer, session.receiveBufferSize);
+  }
   if (!failed(error)) error = smbp_sock_setsockopt(socket, SocketOption::KeepAlive, true);
   if (!failed(error)) error = smbp_sock_setsockopt(socket, SocketOption::NoDelay, true);
   return error;
@@ -167,8 +170,10 @@ Error exchangeSessionRequest(NetbiosSession& session, const Bytes& calledName,
   mb_begin(request);
   mb_put_mem(request, calledName);
   mb_put_mem(request, callingName);
-  if (const Error error = sendPacket(session, Type::Request, mb_take_chain(request)); failed(error))
+  if (const Error error = sendPacket(session, Type::Request, mb_take_chain(request));
+      failed(error)) {
     return error;
+  }
 
   const Instant deadline = smbp_uptime() + session.timeout + kSocketTimeout;
   while (true) {
@@ -191,17 +196,20 @@ SocketAddress retargetAddress(const SessionPacket& response) {
 Error requestSession(NetbiosSession& session, const Bytes& calledName, bool alsoTry139) {
   for (int retargets = 0;; ++retargets) {
     SessionPacket response;
-    if (const Error error = exchangeSessionRequest(session, calledName, response); failed(error))
+    if (const Error error = exchangeSessionRequest(session, calledName, response); failed(error)) {
       return error;
+    }
     if (response.type == Type::Positive) return Error::None;
     if (response.type != Type::Retarget || response.length != kRetargetSize ||
-        retargets == kMaxRetargets)
+        retargets == kMaxRetargets) {
       return Error::ConnectionAborted;
+    }
 
     smb_nbst_disconnect(session);
     if (const Error error = nb_tcp_connect(session, retargetAddress(response), alsoTry139);
-        failed(error))
+        failed(error)) {
       return error;
+    }
   }
 }
 
@@ -215,8 +223,9 @@ Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bo
   Error error = nb_tcp_connect(session, server.socket, alsoTry139);
   if (!failed(error)) {
     session.timeout = std::max(session.timeout, kTimeoutPerConnectTime * (smbp_uptime() - start));
-    if (server.socket.port == kSessionPort)
+    if (server.socket.port == kSessionPort) {
       error = requestSession(session, server.name, alsoTry139);
+    }
   }
   session.established = !failed(error);
   if (failed(error)) smb_nbst_disconnect(session);

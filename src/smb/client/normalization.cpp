@@ -24,8 +24,9 @@ constexpr bool among(char16_t unit, int first, int count) {
 std::optional<Composite> partsOf(char16_t unit) {
   if (among(unit, kFirstSyllable, kSyllables)) {
     const int index = unit - kFirstSyllable;
-    if (const int trail = index % kTrails)
+    if (const int trail = index % kTrails) {
       return Composite{unit, char16_t(unit - trail), char16_t(kNoTrail + trail)};
+    }
     return Composite{unit, char16_t(kFirstLead + index / kTrails / kVowels),
                      char16_t(kFirstVowel + index / kTrails % kVowels)};
   }
@@ -46,11 +47,13 @@ void Decomposed::add(char16_t unit) {
 }
 
 std::optional<char16_t> composed(char16_t base, char16_t mark) {
-  if (among(base, kFirstLead, kLeads) && among(mark, kFirstVowel, kVowels))
+  if (among(base, kFirstLead, kLeads) && among(mark, kFirstVowel, kVowels)) {
     return kFirstSyllable + ((base - kFirstLead) * kVowels + (mark - kFirstVowel)) * kTrails;
+  }
   if (among(base, kFirstSyllable, kSyllables) && (base - kFirstSyllable) % kTrails == 0 &&
-      among(mark, kNoTrail + 1, kTrails - 1))
+      among(mark, kNoTrail + 1, kTrails - 1)) {
     return base + (mark - kNoTrail);
+  }
 
   const auto pairIn = [](uint16_t row) {
     return std::pair(kDecompositions[row].mark, kDecompositions[row].base);

@@ -185,16 +185,18 @@ Error smb_maperror(DosError error) {
   if (error == DosError{}) return Error::None;
   for (const auto& row : kDosErrors) {
     if (row.errorClass == error.errorClass && error.code != 0 &&
-        std::ranges::count(row.codes, error.code) != 0)
+        std::ranges::count(row.codes, error.code) != 0) {
       return row.error;
+    }
   }
   debugPrint("!ERROR! %s: Unmapped DOS error %d:%d", __func__, error.errorClass, error.code);
   return error.errorClass == Hardware ? Error::Io : Error::BadReply;
 }
 
 Error smb_maperr32(uint32_t status) {
-  if (!(status & kFailureBit))
+  if (!(status & kFailureBit)) {
     return isInDosForm(status) ? smb_maperror(dosErrorIn(status)) : Error::None;
+  }
 
   const auto matches = [&](uint32_t listed) { return sameStatus(listed, status); };
   for (const auto& row : kStatuses) {

@@ -120,8 +120,9 @@ Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
   smb_rq_bbegin(rq);
   if (transaction.name) {
     const std::string_view name = transaction.name->substr(0, kMaxNameLength);
-    if (const Error error = smb_put_dstring(message, rq.circuit->charset(), name); failed(error))
+    if (const Error error = smb_put_dstring(message, rq.circuit->charset(), name); failed(error)) {
       return error;
+    }
   } else {
     mb_add_u8(message, 0);
   }

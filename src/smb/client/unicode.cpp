@@ -90,8 +90,9 @@ std::optional<char32_t> takeUtf8(std::string_view& in) {
     character = character << kContinuationBits | (byte & ~kContinuationMask);
   }
   if (character < form->first || character > kLastCharacter || isNonCharacter(character) ||
-      isSurrogate(character, kFirstHighSurrogate) || isSurrogate(character, kFirstLowSurrogate))
+      isSurrogate(character, kFirstHighSurrogate) || isSurrogate(character, kFirstLowSurrogate)) {
     return {};
+  }
   in.remove_prefix(size);
   return character;
 }
@@ -116,8 +117,9 @@ class Utf8Writer {
     size_t size = std::size(kSequences);
     while (character < kSequences[size - 1].first) --size;
     if (size > out_.size() - written_) return false;
-    for (size_t i = size - 1; i > 0; --i, character >>= kContinuationBits)
+    for (size_t i = size - 1; i > 0; --i, character >>= kContinuationBits) {
       out_[written_ + i] = char(kContinuation | character % (1 << kContinuationBits));
+    }
     out_[written_] = char(kSequences[size - 1].lead | character);
     written_ += size;
     return true;
@@ -149,8 +151,9 @@ class Ucs2Writer {
 
  private:
   bool putUnit(char16_t unit) {
-    if (how_.decompose)
+    if (how_.decompose) {
       return std::ranges::all_of(Decomposed(unit), [this](char16_t part) { return add(part); });
+    }
     const auto joined =
         how_.precompose && count_ > 0 ? composed(at(count_ - 1), unit) : std::nullopt;
     if (!joined) return add(unit);
@@ -163,8 +166,9 @@ class Ucs2Writer {
     if (written() + kUnitSize > out_.size()) return false;
     const uint8_t ownClass = combiningClass(unit);
     size_t index = count_++;
-    for (; ownClass != 0 && index > 0 && combiningClass(at(index - 1)) > ownClass; --index)
+    for (; ownClass != 0 && index > 0 && combiningClass(at(index - 1)) > ownClass; --index) {
       store(index, at(index - 1));
+    }
     store(index, unit);
     return true;
   }

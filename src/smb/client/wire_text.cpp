@@ -16,8 +16,9 @@ Error smb_put_dmem(mb_chain& chain, Charset charset, std::string_view text, Conv
   if (text.empty()) return Error::None;
   std::array<uint8_t, kMaxWireText> converted;
   size_t size = 0;
-  if (const Error error = smb_convert_to_wire(text, converted, size, how, charset); failed(error))
+  if (const Error error = smb_convert_to_wire(text, converted, size, how, charset); failed(error)) {
     return error;
+  }
   if (charset == Charset::Unicode) mb_add_pad_byte(chain);
   mb_put_mem(chain, std::span(converted).first(size));
   if (length) *length += size;
@@ -44,8 +45,9 @@ std::string smb_wire_to_local(Charset charset, ByteView text) {
 }
 
 size_t smb_bounded_copy(std::span<char> destination, std::string_view source) {
-  if (!destination.empty())
+  if (!destination.empty()) {
     destination[source.copy(destination.data(), destination.size() - 1)] = '\0';
+  }
   return source.size();
 }
 

@@ -33,8 +33,9 @@ void cut(mbuf& buffer, size_t length) {
 // The mbuf in which `offset` falls, its end included. The offset becomes one into its data.
 template <typename Buffer>
 Buffer* find(Buffer* buffer, size_t& offset) {
-  for (; buffer && offset > mbuf_length(*buffer); buffer = mbuf_next_in_chain(*buffer))
+  for (; buffer && offset > mbuf_length(*buffer); buffer = mbuf_next_in_chain(*buffer)) {
     offset -= mbuf_length(*buffer);
+  }
   return buffer;
 }
 
@@ -103,8 +104,9 @@ size_t mbuf_packet_length(const mbuf* packet) {
 
 Bytes flatten(const mbuf* packet) {
   Bytes bytes(mbuf_packet_length(packet));
-  for (auto end = bytes.begin(); packet; packet = mbuf_next_in_chain(*packet))
+  for (auto end = bytes.begin(); packet; packet = mbuf_next_in_chain(*packet)) {
     end = std::copy_n(packet->data.data(), mbuf_length(*packet), end);
+  }
   return bytes;
 }
 

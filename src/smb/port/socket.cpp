@@ -116,15 +116,17 @@ NetResult openWakePair(Watcher& pair) {
 void smbp_socket_wakeup_upcall_thread() {
   constexpr uint8_t kByte[1] = {};
   size_t sent = 0;
-  if (!watcher->wakeSender.send(kByte, sent).ok())
+  if (!watcher->wakeSender.send(kByte, sent).ok()) {
     debugPrint("smbp_socket_wakeup_upcall_thread: cannot write socket");
+  }
 }
 
 void readWakeByte() {
   uint8_t byte[1];
   size_t received = 0;
-  if (!watcher->wakeReceiver.receive(byte, received).ok())
+  if (!watcher->wakeReceiver.receive(byte, received).ok()) {
     debugPrint("smbp_socket_upcall_thread: error reading dummy");
+  }
 }
 
 // A connect whose outcome cannot be read has failed.
@@ -206,8 +208,9 @@ NetResult sendAll(SocketRecord& socket, ByteView& bytes) {
     size_t sent = 0;
     result = socket.native.send(bytes, sent);
     if (result.ok() && sent == 0) result = {NetError::ConnectionReset};
-    if (result.error == NetError::WouldBlock)
+    if (result.error == NetError::WouldBlock) {
       result = platform::Socket::wait({&watch, 1}, socket.sendTimeout);
+    }
     bytes = bytes.subspan(sent);
   }
   return result;
@@ -244,10 +247,12 @@ Error startSocketLayer() {
   watcher = new Watcher;
   watcher->watched.reserve(kUsualSockets);
   watcher->watches.reserve(kUsualSockets + 1);
-  if (const NetResult result = openWakePair(*watcher); !result.ok())
+  if (const NetResult result = openWakePair(*watcher); !result.ok()) {
     return smbpi_native_error(result);
-  if (failed(smbp_kernel_thread_start(smbp_socket_upcall_thread, watcher->thread)))
+  }
+  if (failed(smbp_kernel_thread_start(smbp_socket_upcall_thread, watcher->thread))) {
     return Error::OutOfMemory;
+  }
   undo.dismiss();
   return Error::None;
 }
@@ -308,8 +313,9 @@ Error smbp_sock_setsockopt(SocketRecord& socket, SocketOption option, int value)
 
 Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wait) {
   if (!isInitialised(__func__)) return Error::NoDevice;
-  if (peer.family != SocketAddress::kIPv4 || peer.length != SocketAddress::kLength)
+  if (peer.family != SocketAddress::kIPv4 || peer.length != SocketAddress::kLength) {
     return Error::InvalidArgument;
+  }
   if (socket.connected) return Error::AlreadyInProgress;
   if (socket.connecting) return Error::InProgress;
 
@@ -325,8 +331,9 @@ Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wa
 Error smbp_sock_connectwait(SocketRecord& socket, Duration limit) {
   if (!isInitialised(__func__)) return Error::NoDevice;
   const Instant deadline = smbp_uptime() + limit;
-  while (socket.connecting && smbp_uptime() < deadline)
+  while (socket.connecting && smbp_uptime() < deadline) {
     smbp_msleep(watcher, deadline - smbp_uptime());
+  }
   if (socket.connected) return Error::None;
   return socket.connecting ? Error::InProgress : Error::NotConnected;
 }
