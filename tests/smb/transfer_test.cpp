@@ -269,6 +269,16 @@ TEST_F(TransactionTest, ALaterPieceDoesNotHideThatThereIsMore) {
   EXPECT_EQ(reply.status, 0x80000005);
 }
 
+TEST_F(TransactionTest, AnErrorWithTheNumberOfMoreDataHandsNothingOver) {
+  connect();
+  auto result = startTransaction();
+  const Message request = serve(kTransaction2, Piece{.data = {1}, .totalData = 2}.reply());
+  answer(request, {.status = 0x000D0001, .flags2 = kDosErrors});
+  const SmbTransactionReply reply = result.get();
+  EXPECT_EQ(reply.error, Error::TooMuchData);
+  EXPECT_EQ(reply.data, Bytes());
+}
+
 TEST_F(TransactionTest, APieceThatNeverComesCanTimeOutAndBeCancelled) {
   connect();
   // The second request's reply shows that the first piece has been taken.

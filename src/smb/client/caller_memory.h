@@ -8,10 +8,6 @@
 
 namespace smb {
 
-// The longest address or name that is taken from a caller. One beyond it counts as a lack of
-// memory.
-constexpr size_t kMaxCallerCopy = 32768;
-
 // The memory that a field of a caller's record points to; none for a null address.
 inline std::span<uint8_t> callerMemory(Address& field, size_t size) {
   const auto pointer = uintptr_t(field);

@@ -7,6 +7,7 @@
 #include "smb/client/caller_memory.h"
 #include "smb/client/share_commands.h"
 #include "smb/client/signing.h"
+#include "smb/client/wire_text.h"
 #include "smb/port/debug_print.h"
 
 namespace smb {
@@ -46,8 +47,8 @@ Circuit& smb_circuit_create(const NegotiateRecord& record, const NetbiosAddress&
   circuit->number = nextCircuitNumber++;
   circuit->serverAddress = server;
   circuit->localAddress = local;
-  circuit->serverName = textIn(record.serverName);
-  circuit->localName = textIn(record.localName);
+  circuit->serverName = smb_dup_string(record.serverName);
+  circuit->localName = smb_dup_string(record.localName);
   circuit->ownerId = record.ownerId;
   circuit->reconnectTimeout = std::chrono::seconds(record.reconnectSeconds);
   adopt(*circuitList, *circuit);
@@ -138,7 +139,7 @@ Share& smb_share_record_create(Circuit& circuit, const TreeRecord& record) {
   smb_co_init(*share, Level::Share);
   share->goneHook = smb_share_gone_hook;
   share->freeHook = smb_share_record_free;
-  share->name = textIn(record.name);
+  share->name = smb_dup_string(record.name);
   share->type = record.type;
   smb_co_unlock(*share);
   adopt(circuit, *share);
@@ -168,14 +169,14 @@ void awaitEndOfCircuit() {
 
 Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& circuit,
                      ConnectOptions& options) {
-  const ByteView serverBytes = callerMemory(record.serverAddress, record.serverAddressLength);
-  const ByteView localBytes = callerMemory(record.localAddress, record.localAddressLength);
-  if (serverBytes.size() > kMaxCallerCopy || localBytes.size() > kMaxCallerCopy) {
-    return Error::OutOfMemory;
-  }
-  const auto server = smb_copy_sockaddr(serverBytes);
-  const auto local = smb_copy_sockaddr(localBytes);
-  if (!server || (!local && !localBytes.empty())) return Error::InvalidArgument;
+  const auto serverBytes =
+      smb_dup_memory(callerMemory(record.serverAddress, record.serverAddressLength));
+  const auto localBytes =
+      smb_dup_memory(callerMemory(record.localAddress, record.localAddressLength));
+  if (!serverBytes || !localBytes) return Error::OutOfMemory;
+  const auto server = smb_copy_sockaddr(*serverBytes);
+  const auto local = smb_copy_sockaddr(*localBytes);
+  if (!server || (!local && !localBytes->empty())) return Error::InvalidArgument;
 
   if (Circuit* found = smb_sm_find_circuit(*server, record)) {
     smb_conn_hold(*found);

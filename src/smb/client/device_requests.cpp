@@ -39,12 +39,12 @@ Error copyReply(md_chain& reply, SimpleRequestRecord& record) {
   record.replyWordCount = md_get_u8(reply);
   const size_t wordsSize = record.replyWordCount * sizeof(uint16_t);
   if (wordsSize > buffer.size()) return Error::BadReply;
-  md_get_mem(reply, buffer.first(wordsSize));
+  md_copy_user_mem(reply, buffer.first(wordsSize));
 
   const uint16_t byteCount = md_get_u16le(reply);
   if (wordsSize + byteCount > buffer.size()) return Error::BadReply;
   record.replyByteCount = byteCount;
-  return md_get_mem(reply, buffer.subspan(wordsSize, byteCount));
+  return md_copy_user_mem(reply, buffer.subspan(wordsSize, byteCount));
 }
 
 Error copyBlock(Packet block, Address& address, uint16_t& limit) {
@@ -54,7 +54,7 @@ Error copyBlock(Packet block, Address& address, uint16_t& limit) {
   limit = uint16_t(length);
   md_chain chain;
   md_begin(chain, std::move(block));
-  return md_get_mem(chain, buffer.first(length));
+  return md_copy_user_mem(chain, buffer.first(length));
 }
 
 }  // namespace
@@ -89,10 +89,10 @@ Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context
   smb_rq rq;
   smb_rq_setup(rq, share, command, context);
   smb_rq_wbegin(rq);
-  mb_put_mem(rq.message, callerMemory(record.words, record.wordCount * sizeof(uint16_t)));
+  mb_add_user_mem(rq.message, callerMemory(record.words, record.wordCount * sizeof(uint16_t)));
   smb_rq_wend(rq);
   smb_rq_bbegin(rq);
-  mb_put_mem(rq.message, callerMemory(record.bytes, record.byteCount));
+  mb_add_user_mem(rq.message, callerMemory(record.bytes, record.byteCount));
   smb_rq_bend(rq);
 
   const Error error = smb_rq_run(rq);

@@ -24,8 +24,8 @@ constexpr uint8_t kWritePad = 0xEE;
 
 bool fitsCoreOffsets(const uio& transfer) {
   constexpr uint64_t kLastOffset = std::numeric_limits<uint32_t>::max();
-  return transfer.position <= kLastOffset &&
-         uio_remaining(transfer) <= kLastOffset - transfer.position;
+  return uio_position(transfer) <= kLastOffset &&
+         uio_remaining(transfer) <= kLastOffset - uio_position(transfer);
 }
 
 // The core read and write have the same words.
@@ -34,7 +34,7 @@ void beginCoreRequest(smb_rq& rq, Command command, const Piece& piece) {
   smb_rq_wbegin(rq);
   mb_add_u16le(rq.message, piece.fileId);
   mb_add_u16le(rq.message, uint16_t(piece.length));
-  mb_add_u32le(rq.message, uint32_t(piece.transfer.position));
+  mb_add_u32le(rq.message, uint32_t(uio_position(piece.transfer)));
   mb_add_u16le(rq.message, uint16_t(std::min(uio_remaining(piece.transfer), kMaxCount)));
   smb_rq_wend(rq);
 }
@@ -45,11 +45,11 @@ void beginAndXWords(smb_rq& rq, Command command, const Piece& piece) {
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   mb_add_u16le(rq.message, piece.fileId);
-  mb_add_u32le(rq.message, uint32_t(piece.transfer.position));
+  mb_add_u32le(rq.message, uint32_t(uio_position(piece.transfer)));
 }
 
 void endAndXWords(smb_rq& rq, const Piece& piece) {
-  mb_add_u32le(rq.message, uint32_t(piece.transfer.position >> 32));
+  mb_add_u32le(rq.message, uint32_t(uio_position(piece.transfer) >> 32));
   smb_rq_wend(rq);
 }
 

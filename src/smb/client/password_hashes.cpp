@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "primitives/des.h"
-#include "primitives/md5.h"
 #include "primitives/wipe.h"
 #include "smb/client/unicode.h"
 #include "smb/port/hash_primitives.h"
@@ -13,8 +11,6 @@
 namespace smb {
 namespace {
 
-using primitives::Des;
-using primitives::Md5;
 using primitives::wipe;
 
 constexpr size_t kShortKeySize = 7;
@@ -24,21 +20,21 @@ constexpr Conversion kForHashing = {.unterminated = true, .precompose = true};
 void smb_des_encrypt_block(const uint8_t* shortKey, const Challenge& in, uint8_t* out) {
   uint64_t bits = 0;
   for (size_t i = 0; i < kShortKeySize; ++i) bits = bits << 8 | shortKey[i];
-  std::array<uint8_t, Des::kKeySize> key;
+  DesBlock key;
   for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(bits >> 7 * (key.size() - 1 - i) << 1);
-  primitives::storeBig<uint64_t>(out, Des(key).encrypt(primitives::loadBig<uint64_t>(in.data())));
+  std::ranges::copy(smb_des_ecb(in, smb_des_key_sched(key), DesDirection::Encrypt), out);
   wipe(key);
 }
 
 // Encrypts `block` under each seven bytes of the secret, which is cut or filled with zeros to suit.
 template <size_t KeyCount>
-std::array<uint8_t, KeyCount * Des::kBlockSize> encryptUnder(ByteView secret,
-                                                             const Challenge& block) {
+std::array<uint8_t, KeyCount * sizeof(DesBlock)> encryptUnder(ByteView secret,
+                                                              const Challenge& block) {
   std::array<uint8_t, KeyCount * kShortKeySize> keys{};
   std::copy_n(secret.data(), std::min(secret.size(), keys.size()), keys.data());
-  std::array<uint8_t, KeyCount * Des::kBlockSize> result;
+  std::array<uint8_t, KeyCount * sizeof(DesBlock)> result;
   for (size_t i = 0; i < KeyCount; ++i) {
-    smb_des_encrypt_block(&keys[i * kShortKeySize], block, &result[i * Des::kBlockSize]);
+    smb_des_encrypt_block(&keys[i * kShortKeySize], block, &result[i * sizeof(DesBlock)]);
   }
   wipe(keys);
   return result;
@@ -56,11 +52,14 @@ Hash smb_compute_hmac_md5(ByteView key, ByteView data) {
   constexpr uint8_t kInnerPad = 0x36;
   constexpr uint8_t kOuterPad = 0x5C;
   const auto digestAfterKey = [&](uint8_t pad, ByteView bytes) {
-    std::array<uint8_t, Md5::kBlockSize> block;
+    std::array<uint8_t, Md5Context::kBlockSize> block;
     for (size_t i = 0; i < block.size(); ++i) block[i] = i < key.size() ? key[i] ^ pad : pad;
-    const Hash digest = Md5().update(block).update(bytes).finish();
+    Md5Context md5;
+    smb_md_init(md5);
+    smb_md5_update(md5, block);
     wipe(block);
-    return digest;
+    smb_md5_update(md5, bytes);
+    return smb_md5_final(md5);
   };
   return digestAfterKey(kOuterPad, digestAfterKey(kInnerPad, data));
 }

@@ -2,7 +2,6 @@
 
 #include "primitives/scope_exit.h"
 #include "smb/client/password_hashes.h"
-#include "smb/client/request_queue.h"
 #include "smb/client/wire_text.h"
 #include "smb/port/debug_print.h"
 
@@ -109,7 +108,7 @@ Error smb_cmd_echo(Circuit& circuit) {
   smb_rq_bbegin(rq);
   mb_add_u32le(rq.message, ++echoCounter);
   smb_rq_bend(rq);
-  return smb_iod_rq_enqueue(rq);
+  return smb_rq_run_timed(rq, kNoReply);
 }
 
 }  // namespace smb

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "primitives/md5.h"
 #include "primitives/wipe.h"
 #include "smb/port/hash_primitives.h"
 
@@ -31,11 +30,16 @@ void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) {
 Signature signatureOf(const mbuf& message, ByteView key, uint32_t sequence) {
   Signature signature;
   primitives::storeLittle<uint64_t>(signature.data(), sequence);
-  primitives::Md5 md5;
-  md5.update(key).update(message.data.first(header::kSignature)).update(signature);
-  md5.update(message.data.subspan(header::kSignature + signature.size()));
-  for (const mbuf* next = message.next.get(); next; next = next->next.get()) md5.update(next->data);
-  std::copy_n(md5.finish().data(), signature.size(), signature.data());
+  Md5Context md5;
+  smb_md_init(md5);
+  smb_md5_update(md5, key);
+  smb_md5_update(md5, message.data.first(header::kSignature));
+  smb_md5_update(md5, signature);
+  smb_md5_update(md5, message.data.subspan(header::kSignature + signature.size()));
+  for (const mbuf* next = &message; (next = mbuf_next_in_chain(*next));) {
+    smb_md5_update(md5, next->data);
+  }
+  std::copy_n(smb_md5_final(md5).data(), signature.size(), signature.data());
   return signature;
 }
 

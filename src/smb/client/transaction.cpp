@@ -186,6 +186,11 @@ Error readPiece(md_chain& reply, Incoming& parameters, Incoming& data) {
   return failed(error) ? error : parameters.takePiece(*reply.head);
 }
 
+// A server's own error may have the number of "there is more".
+bool endsTransaction(Error error, const ReplyHeader& reply) {
+  return failed(error) && !(error == Error::TooMuchData && reply.moreData);
+}
+
 Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
   Incoming parameters{transaction.replyParameters};
   Incoming data{transaction.replyData};
@@ -193,12 +198,11 @@ Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
   Error result = Error::None;
   for (bool isFirst = true; !parameters.isDone() || !data.isDone(); isFirst = false) {
     const Error verdict = smb_rq_readreply(rq);
-    const bool moreData = rq.replyHeader.moreData;
-    if (isFirst || failed(verdict) || moreData) transaction.replyHeader = rq.replyHeader;
-    if (failed(verdict)) {
-      if (verdict != Error::TooMuchData || !moreData) return verdict;
-      result = verdict;
+    if (isFirst || failed(verdict) || rq.replyHeader.moreData) {
+      transaction.replyHeader = rq.replyHeader;
     }
+    if (endsTransaction(verdict, rq.replyHeader)) return verdict;
+    if (failed(verdict)) result = verdict;
     if (const Error error = readPiece(reply, parameters, data); failed(error)) return error;
     md_advance_record(reply);
   }
@@ -230,7 +234,7 @@ Error smb_t2_run(smb_trans& transaction) {
   if (!failed(error)) error = smb_iod_rq_enqueue(*rq);
   if (!failed(error) && !payload.isDone()) error = sendSecondaries(*rq, transaction, payload);
   if (!failed(error)) error = smb_t2_reply(*rq, transaction);
-  if (failed(error) && error != Error::TooMuchData) smb_t2_release(transaction);
+  if (endsTransaction(error, transaction.replyHeader)) smb_t2_release(transaction);
   return error;
 }
 

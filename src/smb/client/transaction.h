@@ -34,7 +34,7 @@ struct smb_trans {
 Error smb_t2_setup(smb_trans& transaction, ConnectionObject& source,
                    std::span<const uint16_t> setup, const Context& context);
 
-// What was received is kept on success, and with TooMuchData. InvalidArgument when the request
+// What was received is kept on success, and when there is more. InvalidArgument when the request
 // cannot be cut into pieces, or those of the reply are out of order.
 Error smb_t2_run(smb_trans& transaction);
 

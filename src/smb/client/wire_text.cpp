@@ -2,12 +2,11 @@
 
 #include <array>
 
-#include "smb/client/caller_memory.h"
-
 namespace smb {
 namespace {
 
 constexpr size_t kMaxWireText = 512;
+constexpr size_t kMaxCallerCopy = 32768;
 
 }  // namespace
 

@@ -68,8 +68,10 @@ Error skipBytes(md_chain& chain, size_t size) {
 }
 
 Error md_get_uio(md_chain& chain, uio& transfer, size_t size) {
-  return consume(chain, std::min(size, uio_remaining(transfer)),
-                 [&](std::span<uint8_t> piece) { uio_copy(piece, transfer); });
+  const Error error = consume(chain, std::min(size, uio_remaining(transfer)),
+                              [&](std::span<uint8_t> piece) { uio_copy(piece, transfer); });
+  if (failed(error)) debugPrint("!ERROR! %s: UIO incomplete copy", __func__);
+  return error;
 }
 
 Packet md_get_chain(md_chain& chain, size_t size) {

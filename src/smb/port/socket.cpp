@@ -32,6 +32,7 @@ namespace {
 // So that a failure that lasts does not keep a processor busy.
 constexpr auto kPauseAfterFailure = std::chrono::milliseconds(100);
 
+constexpr std::array<uint8_t, 4> kLoopback = {127, 0, 0, 1};
 constexpr size_t kUsualSockets = 64;
 
 struct Watcher {
@@ -104,7 +105,7 @@ NetResult openNonBlocking(platform::Socket& socket, platform::Transport transpor
 }
 
 NetResult openWakePair(Watcher& pair) {
-  platform::Endpoint address = smbpi_to_native_sockaddr({.host = {127, 0, 0, 1}});
+  platform::Endpoint address = smbpi_to_native_sockaddr({.host = kLoopback});
   NetResult result = openNonBlocking(pair.wakeReceiver, platform::Transport::Udp);
   if (result.ok()) result = pair.wakeReceiver.bind(address);
   if (result.ok()) result = pair.wakeReceiver.localEndpoint(address);
