@@ -2,6 +2,7 @@
 
 #include "primitives/scope_exit.h"
 #include "smb/client/password_hashes.h"
+#include "smb/client/request.h"
 #include "smb/client/wire_text.h"
 #include "smb/port/debug_print.h"
 
