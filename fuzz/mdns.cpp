@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-
 #include "mdns/core/questions.h"
 #include "mdns/core/receive.h"
 #include "mdns/core/sleep.h"

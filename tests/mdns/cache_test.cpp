@@ -119,6 +119,21 @@ TEST(CacheScenario, FullCacheRecyclesWhatNobodyAsksFor) {
   EXPECT_EQ(rig.events.back(), "+10.0.0.5");
 }
 
+TEST(CacheScenario, LargeCacheGrowsOnlyWhileEnoughOfItIsWanted) {
+  for (const auto& [active, mayGrow] : {std::pair{155u, false}, std::pair{156u, true}}) {
+    CheckedRig rig(5001);
+    rig.m.StatusContext = &rig.statuses;
+    rig.m.StatusCallback = [](mDNS& m, Status status) {
+      static_cast<std::vector<Status>*>(m.StatusContext)->push_back(status);
+    };
+    rig.m.rrcache_active = active;
+    for (int i = 0; i <= 2500; ++i) rig.multicast(response().answer(alias(i, -1)));
+    rig.m.rrcache_active = 0;
+    EXPECT_EQ(rig.statuses, std::vector(mayGrow, StatusGrowCache));
+    EXPECT_EQ(rig.m.rrcache_totalused, 2u);
+  }
+}
+
 TEST_F(Cache, FloodAndBurstOfAnswersAreNoticed) {
   Question& q = ask("a.local", DnsType::A);
   q.ThisQInterval = seconds(16);
@@ -216,6 +231,15 @@ TEST_F(Questions, FirstDuplicateTakesOverScheduleAndCache) {
   mDNS_StopQuery(m, last);
   mDNS_StopQuery(m, heir);
   EXPECT_EQ(m.rrcache_active, 0u);
+}
+
+TEST_F(Questions, TimeOutAsTheClosestResolverSays) {
+  for (const auto& [domain, timeout] :
+       {std::pair{"local", 7u}, {"b.local", 8u}, {"B.local", 9u}, {"c.b.local", 10u}}) {
+    m.ResolverList.push_back({.domain = nameOf(domain), .timeout = timeout});
+  }
+  const Question& q = ask("a.b.local", DnsType::A, [](Question& asked) { asked.timesOut = true; });
+  EXPECT_EQ(q.stopTime - now(), seconds(8));
 }
 
 TEST_F(Questions, CallbackMayStopItselfAndTheNext) {

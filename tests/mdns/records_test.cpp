@@ -98,6 +98,24 @@ TEST_F(Records, DuplicateCarriesOnWithoutAGoodbye) {
   EXPECT_EQ(third.kind(), RecordKindShared);
 }
 
+TEST_F(Records, DivertedRecordStaysOnTheHostAndHandsOverThere) {
+  m.DivertAdvertisements = true;
+  AuthRecord& first = publish(text("a"), RecordKindUnique);
+  AuthRecord& second = publish(text("a"), RecordKindUnique, kEthernet);
+  EXPECT_THAT(statuses, ElementsAre(StatusOk));
+  EXPECT_EQ(m.RecordList, nullptr);
+  EXPECT_EQ(m.DuplicateList, &second);
+
+  mDNS_Deregister(m, first);
+  EXPECT_FALSE(AuthRecordIsInTable(m.AuthTable, first));
+  EXPECT_TRUE(AuthRecordIsInTable(m.AuthTable, second));
+  EXPECT_EQ(second.kind(), RecordKindVerified);
+
+  second.scope = AuthRecordAny;
+  second.resrec.InterfaceID = InterfaceId::Any;
+  EXPECT_EQ(mDNS_Register(m, second), StatusAlreadyRegistered);
+}
+
 TEST(Exit, GivesUpGoodbyesOnlyWithoutAPlatform) {
   for (const Status platformStatus : {StatusOk, StatusWaiting}) {
     CheckedRig rig;
@@ -170,6 +188,7 @@ TEST(Conflict, LaterDataWinsASimultaneousProbe) {
       {text("a"), {"t.local", DnsType::A, {9, 9, 9, 9}}, false},
       {longText('a'), longText('b'), true},
       {longText('b'), longText('a'), false},
+      {{"t.local", DnsType::TXT, Buffer(9000, 1)}, text(""), false},
   };
   for (const auto& [ours, theirs, isLost] : cases) {
     CheckedRig rig;
@@ -256,6 +275,35 @@ TEST_F(Records, LegacyReplyHoldsOnlyWhatItsOwnQueryAsked) {
   EXPECT_EQ(platform.sent.at(0).bytes,
             test::fromHex("0007 8400 0001 0001 0000 0000  0175 056c6f63616c 00 0001 0001"
                           "c00c 0001 0001 0000000a 0004 01020304"));
+}
+
+TEST(Query, LegacyReplyCarriesWhatIsAskedNextUnlessTheAnswerIsKnown) {
+  CheckedRig rig(500, true);
+  rig.publishService(Rig::printer());
+  rig.service.ServiceSRVRecord.resrec.RecordType = RecordKindVerified;
+  rig.platform.ethernet.AddressRecord.resrec.RecordType = RecordKindVerified;
+  const Record pointer = {"_ipp._tcp.local", DnsType::PTR, wireName("Printer._ipp._tcp.local"),
+                          4500};
+  const Packet browse = Packet().ask(pointer.name, DnsType::PTR);
+  rig.multicast(browse, kNeighbour, 1234);
+  rig.multicast(Packet(browse).ask("host.local", DnsType::A).answer(pointer), kNeighbour, 1234);
+
+  // The counts of questions, answers, authorities and additionals: SRV, TXT and A.
+  const auto counts = [&](size_t reply) {
+    return test::toHex(Bytes(rig.platform.sent.at(reply).bytes).subspan(4, 8));
+  };
+  EXPECT_EQ(counts(0), "0001000100000003");
+  EXPECT_EQ(counts(1), "0001000100000000");
+}
+
+TEST_F(Records, LegacyReplyIsMarkedTruncatedAndHoldsWhatFits) {
+  for (const size_t size : {5000, 5001, 1}) {
+    publish({"t.local", DnsType::TXT, Buffer(size, 0)}, RecordKindShared);
+  }
+  multicast(Packet().ask("t.local", DnsType::TXT), kNeighbour, 1234);
+  const MessageHeader reply = ReceivedMessage::from(platform.sent.at(0).bytes)->header;
+  EXPECT_TRUE(reply.isTruncated());
+  EXPECT_EQ(reply.answers, 2);
 }
 
 TEST_F(Services, ConflictIsReportedOnceAndTheRenamedServiceIsWhole) {

@@ -111,6 +111,25 @@ TEST_F(SleepProxy, ConflictSchedulesTheOwnersWakeUp) {
   EXPECT_THAT(platform.frames, ElementsAre(target + rest, Buffer(6, 0xFF) + rest));
 }
 
+TEST_F(SleepProxy, RecordInConflictIsReplacedWhenItIsSentAgain) {
+  send(registration({kSleeper}));
+  held().ProbeCount = 2;
+  multicast(response().answer({"sleeper.local", DnsType::A, {1, 1, 1, 1}}));
+  send(registration({kSleeper}));
+  EXPECT_EQ(m.ProxyRecordCount, 1u);
+  EXPECT_EQ(held().kind(), RecordKindUnique);
+}
+
+TEST_F(SleepProxy, HeldDuplicateSharesTheConflictOfTheHostsRecord) {
+  publish({kSleeper.name, kSleeper.type, kSleeper.data}, RecordKindUnique, kEthernet).ProbeCount =
+      2;
+  send(registration({kSleeper}));
+  multicast(response().answer({"sleeper.local", DnsType::A, {1, 1, 1, 1}}));
+  EXPECT_THAT(statuses, ElementsAre(StatusNameConflict));
+  ASSERT_NE(m.DuplicateList, nullptr);
+  EXPECT_EQ(m.DuplicateList->announceCount, 18);
+}
+
 TEST_F(SleepProxy, ServiceIsNamedAfterItsRankUntilItIsSwitchedOff) {
   const AuthRecord& srv = m.ProxyServiceRecords.ServiceSRVRecord;
   EXPECT_EQ(srv.resrec.name.label(), "10-20-30-40 host");

@@ -83,6 +83,27 @@ TEST_F(Unicast, PenaltyLastsAMinuteAndPtrQuestionsGiveNone) {
   EXPECT_EQ(numberOf(ask("d.example", DnsType::A).server), 53);
 }
 
+TEST_F(Unicast, ChangeOfServerKeepsAnswersUnlessTheNewOneHasItsOwn) {
+  Question& q = ask("www.example", DnsType::A);
+  const Question& duplicate = ask("www.example", DnsType::A);
+  DNSServer& first = m.ServerList.front();
+  DNSServer& second = m.ServerList.back();
+  unicast(replyTo(q).answer(kWeb));
+  const CacheRecord& old = *cached("www.example").at(0);
+  locked([&] { DNSServerChangeForQuestion(m, q, &second); });
+  EXPECT_EQ(old.resrec.server, &second);
+  EXPECT_EQ(old.resrec.ttl, 127u);
+  EXPECT_FALSE(q.deliverAddEvents);
+
+  const Question& other = ask("www.example", DnsType::Any);
+  unicast(replyTo(other).answer(kWeb));
+  locked([&] { DNSServerChangeForQuestion(m, q, &first); });
+  EXPECT_EQ(old.resrec.ttl, 0u);
+  EXPECT_EQ(cached("www.example").at(1)->resrec.ttl, 127u);
+  EXPECT_TRUE(q.deliverAddEvents && duplicate.deliverAddEvents);
+  EXPECT_EQ(duplicate.server, &first);
+}
+
 TEST_F(Unicast, OnlyTheServersOwnReplyCounts) {
   const Question& q = ask("www.example", DnsType::A);
   const Packet reply =

@@ -63,8 +63,9 @@ AuthGroup* GetAuthEntity(LocalRecordTable& table, const AuthGroup* keep) {
   if (!table.freeList) return nullptr;
 
   AuthGroup* entity = std::exchange(table.freeList, table.freeList->next);
-  if (reachesReportLevel(++table.used, table.reportLevel))
+  if (reachesReportLevel(++table.used, table.reportLevel)) {
     logInfo("RR Auth now using %ld objects", table.used);
+  }
   std::destroy_at(entity);
   return std::construct_at(entity);
 }
@@ -101,8 +102,9 @@ AuthGroup* RemoveAuthRecord(LocalRecordTable& table, AuthRecord& rr) {
     logError("RemoveAuthRecord: ERROR!! AuthGroup not found for %s", rr.resrec);
     return nullptr;
   }
-  if (removeFrom(group->members, rr))
+  if (removeFrom(group->members, rr)) {
     logInfo("RemoveAuthRecord: removing auth record %s from table", rr.resrec);
+  }
   group->rrauth_tail = endOf(group->members);
   return group;
 }

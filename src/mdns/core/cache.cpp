@@ -62,8 +62,9 @@ void recycle(mDNS& m, const CacheGroup* keep) {
 }  // namespace
 
 void addCacheStorage(mDNS& m, std::span<CacheEntity> storage) {
-  for (auto entity = storage.rbegin(); entity != storage.rend(); ++entity)
+  for (auto entity = storage.rbegin(); entity != storage.rend(); ++entity) {
     entity->nextFree = std::exchange(m.rrcache_freelist, &*entity);
+  }
   m.rrcache_size += uint32_t(storage.size());
 }
 
@@ -73,8 +74,9 @@ void emptyCache(mDNS& m) {
     active += cr.CRActiveQuestion != nullptr;
     return true;
   });
-  if (active != m.rrcache_active)
+  if (active != m.rrcache_active) {
     logError("*** ERROR *** rrcache_active %lu != m->rrcache_active %lu", active, m.rrcache_active);
+  }
   m.rrcache_active = 0;
 }
 
@@ -106,8 +108,9 @@ CacheEntity* GetCacheEntity(mDNS& m, const CacheGroup* keep) {
   m.CacheListBusy = false;
   if (!m.rrcache_freelist) return nullptr;
 
-  if (reachesReportLevel(++m.rrcache_totalused, m.rrcache_reportlevel))
+  if (reachesReportLevel(++m.rrcache_totalused, m.rrcache_reportlevel)) {
     logInfo("RR Cache now using %ld objects", m.rrcache_totalused);
+  }
   return std::exchange(m.rrcache_freelist, m.rrcache_freelist->nextFree);
 }
 
@@ -135,8 +138,9 @@ CacheGroup* GetCacheGroup(mDNS& m, const ResourceRecord& rr) {
     releaseEntity(m, *group);
     return nullptr;
   }
-  if (FindCacheGroupForRecord(m, rr))
+  if (FindCacheGroupForRecord(m, rr)) {
     logError("GetCacheGroup: Already have CacheGroup for %##s", rr.name);
+  }
   group->next = std::exchange(m.rrcache_slots[slotOf(rr.nameHash)], group);
   return group;
 }

@@ -13,6 +13,10 @@ namespace {
 
 constexpr Ticks kLongestReconfirmation = 0x10000000;
 
+// For a record that no question keeps fresh. A purge dates a record back by as much, so that its
+// check is due at once.
+constexpr Ticks kIdleGracePeriod = seconds(60);
+
 // Refresh queries go out at 80, 85, 90 and 95 % of the lifetime, each up to 2 % later.
 uint32_t lifetimeOf(const CacheRecord& cr) { return uint32_t(seconds(cr.resrec.ttl)); }
 uint32_t refreshStep(const CacheRecord& cr) { return lifetimeOf(cr) / 20; }
@@ -21,7 +25,7 @@ uint32_t refreshJitter(const CacheRecord& cr) { return lifetimeOf(cr) / 50; }
 // How long a check may wait, so that it can be done together with others.
 uint32_t gracePeriod(const CacheRecord& cr) {
   constexpr uint32_t kShortTtl = 10;
-  if (!cr.CRActiveQuestion) return seconds(60);
+  if (!cr.CRActiveQuestion) return kIdleGracePeriod;
   if (cr.unansweredQueries < kMostRefreshQueries) return refreshJitter(cr);
   if (cr.resrec.ttl > kShortTtl) return TicksPerSecond;
   return cr.resrec.ttl > 0 ? TicksPerSecond / 10 : 0;
@@ -79,7 +83,8 @@ void letExpire(mDNS& m, CacheRecord& cr, Time start, uint32_t ttl) {
 }
 
 Time SoonExpiringRecordsDelay(const mDNS& m, NameView name, uint32_t nameHash) {
-  const Time longAgo = m.timenow - 0x10000000;
+  constexpr Ticks kHorizon = 0x10000000;
+  const Time longAgo = m.timenow - kHorizon;
   Time delay = longAgo;
   for (const CacheRecord& cr : cachedUnder(m, nameHash, name)) {
     if (cr.expiry() <= m.timenow + TicksPerSecond && cr.expiry() > delay) delay = cr.expiry();
@@ -98,7 +103,7 @@ uint32_t UnicastAnswerTTL(LLQAnswer kind, uint32_t ttl) {
 
 void mDNS_PurgeCacheResourceRecord(mDNS& m, CacheRecord& cr) {
   checkLockHeld(m, "mDNS_PurgeCacheResourceRecord");
-  letExpire(m, cr, m.timenow - seconds(60), 0);
+  letExpire(m, cr, m.timenow - kIdleGracePeriod, 0);
 }
 
 void PurgeorReconfirmCacheRecord(mDNS& m, CacheRecord& cr) {

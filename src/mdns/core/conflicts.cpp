@@ -1,5 +1,6 @@
 #include "mdns/core/conflicts.h"
 
+#include <algorithm>
 #include <compare>
 #include <vector>
 
@@ -24,7 +25,7 @@ Record& masterOf(Record& rr) {
 }
 
 std::vector<uint8_t> uncompressedData(const ResourceRecord& rr) {
-  std::vector<uint8_t> data(kMaxDataLength);
+  std::vector<uint8_t> data(std::max<size_t>(kMaxDataLength, rr.dataLength));
   WireWriter out(data);
   putRecordData(out, rr, Compression::Off);
   data.resize(out.size());
@@ -83,8 +84,9 @@ void noteConflict(mDNS& m, AuthRecord& ours, const ResourceRecord& received,
   logInfo("mDNSCoreReceiveResponse: Pkt Record: %08lX %s", received.dataHash, received);
   logInfo("mDNSCoreReceiveResponse: Our Record: %08lX %s", ours.resrec.dataHash, ours.resrec);
   AuthRecord& rr = masterOf(ours);
-  if (&rr != &ours)
+  if (&rr != &ours) {
     logInfo("mDNSCoreReceiveResponse: Dep Record: %08lX %s", rr.resrec.dataHash, rr.resrec);
+  }
 
   if (rr.ProbeCount > kProbeCount) {
     logInfo("mDNSCoreReceiveResponse: Already reset to Probing: %s", rr.resrec);
@@ -111,8 +113,9 @@ bool PacketRRMatchesSignature(const ResourceRecord& received, const AuthRecord& 
 }
 
 bool PacketRecordConflicts(const mDNS& m, const AuthRecord& ours, const ResourceRecord& received) {
-  if (!(ours.kind() & kUniqueKinds) || ours.DependentOn || DependsOnRecord(m, received, ours))
+  if (!(ours.kind() & kUniqueKinds) || ours.DependentOn || DependsOnRecord(m, received, ours)) {
     return false;
+  }
   const AuthRecord* head = FindRecordSetHead(m, received);
   return head != (ours.setHead ? ours.setHead : &ours) && !(ours.isProxied() && head);
 }

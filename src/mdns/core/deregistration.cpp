@@ -102,8 +102,9 @@ void withdraw(mDNS& m, AuthRecord& rr, DeregistrationMode mode) {
     if (rr.needsGoodbye) return withdrawFromZone(m, rr);
     stopZoneActivity(m, rr);
   }
-  if (rr.kind() == RecordKindUnregistered)
+  if (rr.kind() == RecordKindUnregistered) {
     logError("mDNS_Deregister_internal: %s already marked RecordKindUnregistered", rr.resrec);
+  }
 
   const bool isConflict = mode == DeregistrationMode::Conflict;
   if (owesGoodbyes(rr)) {
@@ -125,8 +126,9 @@ Status mDNS_Deregister_internal(mDNS& m, AuthRecord& rr, DeregistrationMode mode
   const bool isInUse =
       rr.isLocalOnly() ? AuthRecordIsInTable(m.AuthTable, rr) : isListed(m.RecordList, rr);
   if (!isInUse && !isListed(m.DuplicateList, rr)) {
-    if (mode != DeregistrationMode::Repeat)
+    if (mode != DeregistrationMode::Repeat) {
       logError("mDNS_Deregister_internal: Record %p not found in list %s", &rr, rr.resrec);
+    }
     return StatusBadReference;
   }
   if (rr.kind() == RecordKindDeregistering) {

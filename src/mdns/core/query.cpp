@@ -1,6 +1,8 @@
 #include "mdns/core/query.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "mdns/core/answer_rules.h"
 #include "mdns/core/cache_timing.h"
@@ -11,7 +13,6 @@
 #include "mdns/core/sleep_proxy.h"
 #include "mdns/core/walk.h"
 #include "mdns/random.h"
-#include "primitives/scope_exit.h"
 
 namespace mdns {
 namespace {
@@ -71,8 +72,9 @@ class QueryProcessor {
     for (CacheRecord* cr : expectedAnswers_) {
       if (std::exchange(cr->isExpectedAnswer, false)) countUnansweredQuery(*cr);
     }
-    for (Question* q : sameQuestions_)
+    for (Question* q : sameQuestions_) {
       NoteDuplicateQuery(q->duplicateQueries, m_.timenow, id_, source_.type);
+    }
   }
 
  private:
@@ -120,8 +122,9 @@ class QueryProcessor {
   // The answers will be multicast, so this query does the work of our own.
   void expectAnswersTo(const Question& asked) {
     for (CacheRecord& cr : cachedFor(m_, asked)) {
-      if (cr.isExpectedAnswer || cr.isLarge() || !SameNameRecordAnswersQuestion(cr.resrec, asked))
+      if (cr.isExpectedAnswer || cr.isLarge() || !SameNameRecordAnswersQuestion(cr.resrec, asked)) {
         continue;
+      }
       cr.isExpectedAnswer = true;
       expectedAnswers_.push_back(&cr);
     }
@@ -129,8 +132,9 @@ class QueryProcessor {
       // One that was sent only just now may be what we are hearing.
       if (!q.Target.isSet() && q.isActive() &&
           m_.timenow - q.lastTransmitTime > TicksPerSecond / 4 && covers(q.InterfaceID, id_) &&
-          q.asksTheSameAs(asked) && std::ranges::count(sameQuestions_, &q) == 0)
+          q.asksTheSameAs(asked) && std::ranges::count(sameQuestions_, &q) == 0) {
         sameQuestions_.push_back(&q);
+      }
     }
   }
 
@@ -154,8 +158,9 @@ class QueryProcessor {
       if (rr.answerOn == id_ && isSuppressedBy(rr, known)) dropRequester(rr);
     }
     for (CacheRecord& cr : cachedUnder(m_, known.nameHash, known.name)) {
-      if (cr.resrec.InterfaceID == id_ && sameContent(known, cr.resrec))
+      if (cr.resrec.InterfaceID == id_ && sameContent(known, cr.resrec)) {
         cr.isExpectedAnswer = false;
+      }
     }
     // The querier will not be sent what it knows, so if we lack that we must still ask ourselves.
     if (!FindIdenticalCacheRecord(m_, known)) {
@@ -175,8 +180,9 @@ class QueryProcessor {
 
   void plan(AuthRecord& rr) {
     if (rr.answerTo == AnswerTo::Nobody) {
-      if (rr.additionalTo && rr.additionalTo->answerTo == AnswerTo::Multicast)
+      if (rr.additionalTo && rr.additionalTo->answerTo == AnswerTo::Multicast) {
         rr.additionalOn = id_;
+      }
       return;
     }
     const bool isDueForMulticast = m_.timenow - rr.lastMulticastTime >= seconds(rr.resrec.ttl) / 4;
@@ -217,8 +223,9 @@ class QueryProcessor {
       cr.lastUnansweredTime = m_.timenow;
       ScheduleRecordRefresh(m_, cr);
     }
-    if (cr.unansweredQueries >= kMostRefreshQueries)
+    if (cr.unansweredQueries >= kMostRefreshQueries) {
       ReconfirmCacheRecord(m_, cr, kShortestReconfirmation);
+    }
   }
 
   mDNS& m_;
@@ -239,9 +246,10 @@ class QueryProcessor {
 
 void HandleQueryMessage(mDNS& m, const ReceivedMessage& query, const Envelope& envelope) {
   if (envelope.isStream()) return;
-  if (envelope.isMulticast() && !isSet(envelope.InterfaceID))
+  if (envelope.isMulticast() && !isSet(envelope.InterfaceID)) {
     return logError("Ignoring Query %s (Multicast, but no InterfaceID)",
                     summaryOf(query, envelope));
+  }
   if (!ProcessQuery(m, query, envelope, m.OutMessage)) return;
   mDNSSendDNSMessage(m, m.OutMessage, {envelope.source, envelope.sourcePort, envelope.InterfaceID});
 }
@@ -257,8 +265,9 @@ bool ProcessQuery(mDNS& m, const ReceivedMessage& query, const Envelope& envelop
 size_t NoteDuplicateQuery(DuplicateQueries& table, Time time, InterfaceId id, AddressType type) {
   auto entry = std::ranges::find_if(
       table, [&](const DuplicateQuery& old) { return old.InterfaceID == id && old.type == type; });
-  if (entry == table.end())
+  if (entry == table.end()) {
     entry = std::ranges::find(table, InterfaceId::Any, &DuplicateQuery::InterfaceID);
+  }
   if (entry == table.end()) entry = std::ranges::min_element(table, {}, &DuplicateQuery::time);
   *entry = {time, id, type};
   return size_t(entry - table.begin());

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "mdns/core/auth_record.h"
 #include "mdns/core/question.h"

@@ -275,15 +275,17 @@ Question* EarlierIdenticalQuestion(const mDNS& m, const Question& q) {
 }
 
 void UpdateQuestionDuplicates(mDNS& m, Question& leaving) {
-  if (const Question* leader = leaving.duplicateOf) {
+  Question* leader = leaving.duplicateOf;
+  if (leader) {
     logInfo("UpdateQuestionDuplicates: question %p %##s (%s) duplicate of %p %##s (%s)", &leaving,
             leaving.qname, leaving.qtype, leader, leader->qname, leader->qtype);
   }
-  Question* leader = leaving.duplicateOf;
   for (Question& q : each(m.QuestionList)) {
     if (q.duplicateOf != &leaving) continue;
     q.duplicateOf = leader;
-    if (!leader) handOver(m, leaving, *(leader = &q));
+    if (leader) continue;
+    leader = &q;
+    handOver(m, leaving, q);
   }
 }
 

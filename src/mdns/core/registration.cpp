@@ -16,6 +16,8 @@ namespace {
 constexpr Ticks kProbeInterval = TicksPerSecond / 4;
 constexpr Ticks kAnnounceInterval = TicksPerSecond / 2;
 constexpr Ticks kLongestProbeDelay = seconds(8);
+constexpr Ticks kImplausibleProbeWait = seconds(10);
+constexpr Ticks kLimitedIPv6Delay = seconds(10);
 constexpr uint8_t kProxiedAnnounceCount = 2;
 
 Status checkArguments(const mDNS& m, const ResourceRecord& rr) {
@@ -44,14 +46,15 @@ void divert(const mDNS& m, AuthRecord& rr) {
 }
 
 Status checkNotListed(const mDNS& m, const AuthRecord& rr) {
-  const bool isInUse =
-      rr.isLocalOnly() ? AuthRecordIsInTable(m.AuthTable, rr) : isListed(m.RecordList, rr);
-  if (!isInUse && !isListed(m.DuplicateList, rr)) return StatusOk;
+  // Both places are searched, since a diversion may have moved the record from one to the other.
+  const bool isInTable = AuthRecordIsInTable(m.AuthTable, rr);
+  const bool isWaiting = isListed(m.DuplicateList, rr);
+  if (!isInTable && !isWaiting && !isListed(m.RecordList, rr)) return StatusOk;
   logError(
       "mDNS_Register_internal: ERROR!! Tried to register %sAuthRecord %p %##s (%s) that's already "
       "in the %slist",
-      isInUse && rr.isLocalOnly() ? "LocalOnly " : "", &rr, rr.resrec.name, rr.resrec.rrtype,
-      isInUse ? "" : "Duplicate ");
+      isInTable ? "LocalOnly " : "", &rr, rr.resrec.name, rr.resrec.rrtype,
+      isWaiting ? "Duplicate " : "");
   return StatusAlreadyRegistered;
 }
 
@@ -85,16 +88,18 @@ void startAfresh(mDNS& m, AuthRecord& rr) {
   rr.zone = rr.resrec.name;
 
   // A TXT record holds at least one string.
-  if (rr.resrec.rrtype == DnsType::TXT && rr.resrec.dataLength == 0)
+  if (rr.resrec.rrtype == DnsType::TXT && rr.resrec.dataLength == 0) {
     setData(rr.resrec, std::array<uint8_t, 1>{0});
+  }
 
   if (rr.targetMode == Target_Manual) {
     InitializeLastAPTime(m, rr);
   } else {
     setTarget(rr.resrec, kRootDomain);
     SetTargetToHostName(m, rr);
-    if (rr.state == regState_NoTarget)
+    if (rr.state == regState_NoTarget) {
       logInfo("mDNS_Register_internal: record %s in NoTarget state", rr.resrec);
+    }
   }
   SetRecordRData(rr.resrec);
   rr.resrec.nameHash = DomainNameHash(rr.resrec.name);
@@ -160,8 +165,9 @@ Status addRecord(mDNS& m, AuthRecord& rr) {
   } else {
     appendRecord(m, rr);
   }
-  if (rr.kind() != RecordKindUnique && rr.kind() != RecordKindDeregistering)
+  if (rr.kind() != RecordKindUnique && rr.kind() != RecordKindDeregistering) {
     AcknowledgeRecord(m, rr);
+  }
   RecomputeSleepPermission(m);
   return StatusOk;
 }
@@ -199,8 +205,10 @@ Time firstDueTime(mDNS& m, const AuthRecord& rr) {
   const bool othersAreProbing = m.SuppressProbes.isSet() && m.SuppressProbes >= m.timenow;
   if (rr.ProbeCount > 0 && !othersAreProbing) chooseProbeStart(m);
 
-  if ((m.PlatformQuirks & kQuirkLimitedIPv6) && rr.isProxied() && rr.resrec.rrtype == DnsType::AAAA)
-    return m.timenow + seconds(10);
+  if ((m.PlatformQuirks & kQuirkLimitedIPv6) && rr.isProxied() &&
+      rr.resrec.rrtype == DnsType::AAAA) {
+    return m.timenow + kLimitedIPv6Delay;
+  }
   if (rr.proxiedAddress.isSet()) return m.timenow + rr.interval;
   if (rr.ProbeCount > 0) return m.SuppressProbes;
 
@@ -242,11 +250,12 @@ void InitializeLastAPTime(mDNS& m, AuthRecord& rr) {
 
 void SetNextAnnounceProbeTime(mDNS& m, const AuthRecord& rr) {
   if (rr.kind() != RecordKindUnique) {
-    if (rr.announceCount > 0 && (rr.isValidAnswer() || rr.kind() == RecordKindDeregistering))
+    if (rr.announceCount > 0 && (rr.isValidAnswer() || rr.kind() == RecordKindDeregistering)) {
       pullForward(m.NextResponseTime, rr.dueTime());
+    }
     return;
   }
-  if (const Ticks wait = rr.dueTime() - m.timenow; wait > seconds(10)) {
+  if (const Ticks wait = rr.dueTime() - m.timenow; wait > kImplausibleProbeWait) {
     logError("SetNextAnnounceProbeTime: ProbeCount %d Next in %d %s", rr.ProbeCount, wait,
              rr.resrec);
     logError("SetNextAnnounceProbeTime: m->SuppressProbes %d m->timenow %d diff %d",
@@ -287,8 +296,10 @@ void SetTargetToHostName(mDNS& m, AuthRecord& rr) {
 }
 
 std::optional<NameView> SetUnicastTargetToHostName(mDNS& m, AuthRecord& rr) {
-  if (rr.targetMode != Target_Manual && !isPrivate(GetAuthInfoForName_internal(m, rr.resrec.name)))
+  if (rr.targetMode != Target_Manual &&
+      !isPrivate(GetAuthInfoForName_internal(m, rr.resrec.name))) {
     rr.targetMode = Target_AutoHostAndNATMAP;
+  }
 
   const std::optional<NameView> target = GetServiceTarget(m, rr);
   if (!target || target->isRoot()) {

@@ -22,8 +22,10 @@ bool isValidOn(const AuthRecord& rr, InterfaceId id) {
 void addAddresses(mDNS& m, ResponseList& list, AuthRecord& anchor, InterfaceId id,
                   uint32_t hostHash, NameView host) {
   for (AuthRecord& rr : each(m.RecordList)) {
-    if (isAddressType(rr.resrec.rrtype) && hasName(rr.resrec, hostHash, host) && isValidOn(rr, id))
+    if (isAddressType(rr.resrec.rrtype) && hasName(rr.resrec, hostHash, host) &&
+        isValidOn(rr, id)) {
       LinkIntoResponseList(list, rr, &anchor);
+    }
   }
 }
 
@@ -51,8 +53,9 @@ bool repeatQuestions(const ReceivedMessage& query, InterfaceId id, DNSMessage& r
     const auto answersIt = [&](const AuthRecord* rr) {
       return rr->answerTo == AnswerTo::Legacy && rr->legacyQuestionEnd == end;
     };
-    if (std::ranges::any_of(list, answersIt))
+    if (std::ranges::any_of(list, answersIt)) {
       fits &= putQuestion(response, q.qname, q.qtype, q.qclass);
+    }
   });
   if (!isRead || !fits) return false;
   if (response.header.questions == 0) logError("GenerateUnicastResponse: ERROR! Why no questions?");
@@ -83,8 +86,9 @@ bool GenerateUnicastResponse(const ReceivedMessage& query, InterfaceId id, bool 
   };
   MessageHeader& header = response.header;
   for (const AuthRecord* rr : list) {
-    if (rr->answerTo != AnswerTo::Nobody && !put(header.answers, rr->resrec))
+    if (rr->answerTo != AnswerTo::Nobody && !put(header.answers, rr->resrec)) {
       header.flags |= kFlagTruncated;
+    }
   }
   for (const AuthRecord* rr : list) {
     if (rr->answerTo == AnswerTo::Nobody && rr->additionalTo) put(header.additionals, rr->resrec);

@@ -14,6 +14,7 @@ namespace mdns {
 namespace {
 
 constexpr int kUnusableProxy = 1000000;
+constexpr uint32_t kDefaultProxyLease = 3600;
 
 // A proxy's name starts with four two-digit numbers, as in "10-34-35-59 Name", and the first three
 // rank it. The lowest is best.
@@ -21,8 +22,9 @@ int proxyMetric(Bytes name) {
   constexpr std::string_view kPlaceholder = "-99-99-99";
   const std::string_view label = NameView(name).label();
   if (label.size() < 5 || !isDigit(label[0]) || !isDigit(label[1]) || !isDigit(label[3]) ||
-      !isDigit(label[4]) || label.substr(2).starts_with(kPlaceholder))
+      !isDigit(label[4]) || label.substr(2).starts_with(kPlaceholder)) {
     return kUnusableProxy;
+  }
 
   int metric = 0;
   for (const size_t digit : {1, 2, 4, 5, 7, 8}) metric = metric * 10 + byteAt(name, digit) - '0';
@@ -36,7 +38,7 @@ bool checkListed(const mDNS& m, const NetworkInterfaceInfo& intf, const char* ca
 }
 
 uint32_t grantedLease(mDNS& m, const ReceivedMessage& reply) {
-  uint32_t lease = 3600;
+  uint32_t lease = kDefaultProxyLease;
   for (const Option& option : readOptions(m, reply, kOptionHeaderSize + kLeaseOptionLength)) {
     if (option.code != OptionCode::Lease) continue;
     lease = option.lease;
@@ -48,8 +50,9 @@ uint32_t grantedLease(mDNS& m, const ReceivedMessage& reply) {
 void noteAcceptedRecords(mDNS& m, const ReceivedMessage& reply, InterfaceId id) {
   const uint32_t lease = grantedLease(m, reply);
   walkRecords(m, m.RecordList, "mDNSCoreReceiveUpdateR", [&](AuthRecord& rr) {
-    if (rr.updateId != reply.header.id || !covers(rr.resrec.InterfaceID, id) || rr.isUnicast())
+    if (rr.updateId != reply.header.id || !covers(rr.resrec.InterfaceID, id) || rr.isUnicast()) {
       return;
+    }
     rr.updateId = 0;
     rr.leaseExpiry = (m.timenow + seconds(lease)).nonZero();
     logProxy("Sleep Proxy %s record %5d %s", rr.isProxied() ? "transferred" : "registered", lease,
@@ -88,8 +91,9 @@ void mDNS_ActivateNetWake_internal(mDNS& m, NetworkInterfaceInfo& intf) {
 
 void mDNS_DeactivateNetWake_internal(mDNS& m, NetworkInterfaceInfo& intf) {
   if (!checkListed(m, intf, "mDNS_DeactivateNetWake_internal") ||
-      intf.WakeBrowse.ThisQInterval == kNotActive)
+      intf.WakeBrowse.ThisQInterval == kNotActive) {
     return;
+  }
   logProxy("DeactivateNetWake for %s (%#a)", intf.InterfaceName, intf.Address);
   mDNS_StopQuery_internal(m, intf.WakeBrowse);
   for (Question& resolve : intf.proxyResolves) {
@@ -119,8 +123,9 @@ const CacheRecord* FindBestSleepProxy(const mDNS& m, const Question& browse,
     const ResourceRecord& rr = cr.resrec;
     if (rr.rrtype != DnsType::PTR || &cr == excluded || &cr == alsoExcluded ||
         !SameNameRecordAnswersQuestion(rr, browse) ||
-        sameContent(rr, m.ProxyServiceRecords.ServicePTRRecord.resrec))
+        sameContent(rr, m.ProxyServiceRecords.ServicePTRRecord.resrec)) {
       continue;
+    }
     if (const int metric = proxyMetric(rr.data()); metric < bestMetric) {
       best = &cr;
       bestMetric = metric;
@@ -130,8 +135,9 @@ const CacheRecord* FindBestSleepProxy(const mDNS& m, const Question& browse,
 }
 
 void mDNSCoreReceiveUpdateR(mDNS& m, const ReceivedMessage& reply, InterfaceId id) {
-  if (isSet(id) && reply.header.id != 0 && reply.header.responseCode() == ResponseCode::NoError)
+  if (isSet(id) && reply.header.id != 0 && reply.header.responseCode() == ResponseCode::NoError) {
     noteAcceptedRecords(m, reply, id);
+  }
 
   // The reply may be the last thing that a sleep is waiting for.
   if (m.SleepDeadline.isSet()) m.NextProxyRetryTime = m.timenow;

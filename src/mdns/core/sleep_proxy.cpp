@@ -47,10 +47,12 @@ Registration readRegistration(mDNS& m, const ReceivedMessage& update) {
   constexpr size_t kBothOptions = 2 * kOptionHeaderSize + kLeaseOptionLength + kShortOwnerLength;
   Registration registration;
   for (const Option& option : readOptions(m, update, kBothOptions)) {
-    if (option.code == OptionCode::Lease)
+    if (option.code == OptionCode::Lease) {
       registration.lease = std::min(option.lease, kLongestProxyLease);
-    if (option.code == OptionCode::Owner && option.owner.version == 0)
+    }
+    if (option.code == OptionCode::Owner && option.owner.version == 0) {
       registration.owner = option.owner;
+    }
   }
   return registration;
 }
@@ -79,15 +81,17 @@ bool hold(mDNS& m, const ResourceRecord& received, const Registration& registrat
   copy->expiry = m.timenow + seconds(registration.lease);
   if (received.rrtype == DnsType::PTR &&
       GetIPFromName(copy->proxiedAddress, received.name, ReverseMappingKind(received.name)) ==
-          StatusOk)
+          StatusOk) {
     noteProxyListChange(m, received.InterfaceID);
+  }
   if (mDNS_Register_internal(m, *copy) != StatusOk) return false;
 
   // Its callback frees it.
   AuthRecord& rr = *copy.release();
   pullForward(m.NextProxyPurgeTime, rr.expiry);
-  if ((m.PlatformQuirks & kQuirkLimitedIPv6) && rr.resrec.rrtype == DnsType::AAAA)
+  if ((m.PlatformQuirks & kQuirkLimitedIPv6) && rr.resrec.rrtype == DnsType::AAAA) {
     rr.resrec.ttl = 0;
+  }
   ++m.ProxyRecordCount;
   RecomputeSleepPermission(m);
   logProxy("SPS Registered %4d %X %s", m.ProxyRecordCount, rr.kind(), rr.resrec);
@@ -96,8 +100,9 @@ bool hold(mDNS& m, const ResourceRecord& received, const Registration& registrat
 
 ResponseCode checkRegistration(const mDNS& m, const Registration& registration, uint32_t records,
                                const Envelope& envelope) {
-  static LogQuota incomplete(100);
-  static LogQuota tooLarge(100);
+  constexpr int kLoggedRefusals = 100;
+  static LogQuota incomplete(kLoggedRefusals);
+  static LogQuota tooLarge(kLoggedRefusals);
   if (registration.lease == 0 || !registration.owner.isSet()) {
     if (incomplete.take()) {
       logError("Refusing sleep proxy registration from %#a:%d:%s%s", envelope.source,
@@ -123,7 +128,8 @@ ResponseCode holdRecords(mDNS& m, const ReceivedMessage& update, const Registrat
            owner.interfaceAddress, kPasswordMask, owner.sequence);
   bool isHeld = true;
   readSection(m, update, Section::Authorities, envelope.InterfaceID, [&](const ResourceRecord& rr) {
-    return isHeld = rr.isNegative() || hold(m, rr, registration);
+    isHeld = rr.isNegative() || hold(m, rr, registration);
+    return isHeld;
   });
   if (isHeld) return ResponseCode::NoError;
   logError("Refusing sleep proxy registration from %#a:%d: Out of memory", envelope.source,
@@ -148,8 +154,9 @@ void HandleProxyRegistration(mDNS& m, const ReceivedMessage& update, const Envel
   const InterfaceId id = envelope.InterfaceID;
   logProxy("Received Update %s", summaryOf(update, envelope));
   if (!isSet(id) || !m.SPSSocket || envelope.destinationPort != m.SPSSocket->port ||
-      !SourceIsLocalSubnet(m, id, envelope.source))
+      !SourceIsLocalSubnet(m, id, envelope.source)) {
     return;
+  }
   if (logSettings.packetLogging) LogMessageDump(StatusOk, Direction::Received, update, envelope);
 
   const Registration registration = readRegistration(m, update);
@@ -200,8 +207,9 @@ void ClearProxyRecords(mDNS& m, const OwnerData& owner, AuthRecord* first, Inter
 
 void dropRecordsOfAwakeOwners(mDNS& m, std::span<const Option> options, InterfaceId id) {
   for (const Option& option : options) {
-    if (option.code == OptionCode::Owner && option.owner.version == 0 && option.owner.isSet())
+    if (option.code == OptionCode::Owner && option.owner.version == 0 && option.owner.isSet()) {
       clearEarlierSleep(m, option.owner, id);
+    }
   }
 }
 
@@ -245,8 +253,9 @@ void SendWakeupPacket(mDNS& m, InterfaceId id, const HardwareAddress& target,
 }
 
 void SPSRecordCallback(mDNS& m, AuthRecord& rr, Status status) {
-  if (status != StatusOk && status != StatusMemoryFree)
+  if (status != StatusOk && status != StatusMemoryFree) {
     logInfo("SPS Callback %d %s", status, rr.resrec);
+  }
   if (status == StatusNameConflict) wakeOwner(m, rr);
   if (status != StatusNameConflict && status != StatusMemoryFree) return;
   --m.ProxyRecordCount;

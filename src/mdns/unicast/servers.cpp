@@ -112,7 +112,8 @@ uint32_t SelectValidServers(mDNS& m, Question& q) {
   forEachNumbered(m, [&](const DNSServer& server, uint64_t bit) {
     const int match = serves(server, id) ? matchOf(q.qname, server) : kNoMatch;
     if (match < best) return;
-    if (std::exchange(best, match) < match) q.validServers = timeout = 0;
+    if (match > best) q.validServers = timeout = 0;
+    best = match;
     q.validServers |= bit;
     timeout += server.timeout;
   });
