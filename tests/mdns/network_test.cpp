@@ -74,6 +74,7 @@ struct Peers : ::testing::Test {
   void receiveOne(platform::Socket& socket, InterfaceId id) {
     platform::SocketWatch watch{.socket = &socket, .wantRead = true};
     ASSERT_TRUE(platform::Socket::wait({&watch, 1}, std::chrono::minutes(2)).ok());
+    ASSERT_TRUE(watch.readable);
     size_t size = 0;
     platform::Endpoint from, local;
     ASSERT_TRUE(socket.receiveFrom(m.InMessage, size, from).ok() &&
@@ -106,13 +107,14 @@ TEST_F(Peers, DigGetsAServiceWithItsAdditionals) {
   m.InterfaceList->AddressRecord.resrec.RecordType = RecordKindVerified;
 
   test::ChildProcess dig(
-      {"dig", "@127.0.0.1", "-p", "5353", "+time=120", "_ipp._tcp.local", "PTR"});
+      {"dig", "-r", "@127.0.0.1", "-p", "5353", "+time=120", "_ipp._tcp.local", "PTR"});
   serveOne();
   ASSERT_EQ(dig.wait(), 0) << dig.output();
   for (const char* line : {"flags: qr aa; QUERY: 1, ANSWER: 1, AUTHORITY: 0, ADDITIONAL: 3",
                            "10\\s+IN\\s+PTR\\s+Printer._ipp._tcp.local.", "SRV\\s+0 0 631 ",
-                           "TXT\\s+\"rp=lp\"", "A\\s+127.0.0.1"})
+                           "TXT\\s+\"rp=lp\"", "A\\s+127.0.0.1"}) {
     EXPECT_THAT(dig.output(), ::testing::ContainsRegex(line));
+  }
 }
 
 TEST_F(Peers, DnspythonReadsBackEveryTypeThatItHasWritten) {
@@ -209,8 +211,9 @@ TEST_F(Sockets, FrameworkHoldsOneForEachUsableInterfaceAndOneForUnicast) {
   for (const char* command :
        {"link add one type veth peer name two", "link add off type veth peer name unnumbered",
         "address add 10.1.0.1/24 dev one", "address add 10.2.0.1/24 dev two",
-        "address add 10.3.0.1/24 dev off", "link set one up", "link set two up"})
+        "address add 10.3.0.1/24 dev off", "link set one up", "link set two up"}) {
     network.ip(command);
+  }
 
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(SInit::instance().acquire());
