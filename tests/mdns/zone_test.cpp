@@ -82,6 +82,15 @@ struct ZoneRig : CheckedRig {
     unicast(replyTo(q).additional(optRecord(option)), source);
   }
 
+  Question& browsePrivately() {
+    CredentialEntry& key = m.CredentialList.emplace_back();
+    setKey(key, "example", "key", "secret");
+    key.TunnelMode = true;
+    Question& q = browse();
+    findZoneServer(q.nta);
+    return q;
+  }
+
   Question& establish() {
     Question& q = browse();
     findZoneServer(q.nta, 5352);
@@ -176,6 +185,9 @@ TEST_F(Zone, ExpiredKeyGoesOnceNothingUsesIt) {
   inner.tunnelRecords[1].resrec.RecordType = RecordKindShared;
   EXPECT_EQ(GetAuthInfoForName(m, q.qname), &inner);
   inner.tunnelRecords[1].resrec.RecordType = RecordKindUnregistered;
+  inner.tunnelMapping.clientContext = &inner;
+  EXPECT_EQ(GetAuthInfoForName(m, q.qname), &inner);
+  inner.tunnelMapping.clientContext = nullptr;
   EXPECT_EQ(GetAuthInfoForName(m, nameOf("other")), nullptr);
   EXPECT_EQ(q.credentials, &outer);
   EXPECT_EQ(local.credentials, &outer);
@@ -270,10 +282,25 @@ TEST(LongLivedQuery, FallsBackToPollingAndReturnsIfThatCanHelp) {
     Question& q = rig.browse(c.externalPort);
     c.fail(rig, q);
     EXPECT_EQ(q.llqState, LLQ_Polling);
+    rig.unicast(Rig::replyTo(q).answer(kBrowseAnswer), kStranger);
+    EXPECT_THAT(rig.events, IsEmpty());
     EXPECT_EQ(q.lastQueryTime + q.ThisQInterval - rig.now(), 1);
     rig.unicast(Rig::replyTo(q).answer(kBrowseAnswer));
     EXPECT_EQ(q.llqState, c.afterAnswer);
     EXPECT_NEAR(q.ThisQInterval, seconds(945), seconds(45));
+  }
+}
+
+TEST(LongLivedQuery, RefreshIsGivenUpAfterThreeTriesOrWhenTheLeaseIsOver) {
+  for (const auto& [waited, tries] : {std::pair{1000, 3u}, {1001, 0u}}) {
+    ZoneRig rig;
+    Question& q = rig.establish();
+    rig.advance(seconds(waited));
+    for (int i = 0; i < 9 && q.llqState == LLQ_Established; ++i) {
+      rig.locked([&] { sendLLQRefresh(rig.m, q); });
+    }
+    EXPECT_EQ(rig.platform.sent.size(), tries);
+    EXPECT_EQ(q.llqState, LLQ_Polling);
   }
 }
 
@@ -288,11 +315,7 @@ TEST_F(Zone, DuplicateInheritsAnEstablishedQuery) {
 }
 
 TEST_F(Zone, PrivateQueryGoesOverTlsAndIsSignedOnce) {
-  CredentialEntry& key = m.CredentialList.emplace_back();
-  setKey(key, "example", "key", "secret");
-  key.TunnelMode = true;
-  Question& q = browse();
-  findZoneServer(q.nta);
+  Question& q = browsePrivately();
   const auto sentOver = [](const FakeConnection& connection) {
     EXPECT_TRUE(connection.usesTls);
     const Bytes message = Bytes(connection.written).subspan(2);
@@ -312,8 +335,27 @@ TEST_F(Zone, PrivateQueryGoesOverTlsAndIsSignedOnce) {
   mDNS_StopQuery(m, q);
   EXPECT_EQ(first.info, nullptr);
   EXPECT_EQ(q.ThisQInterval, -1);
-  EXPECT_THAT(sentOver(platform.connections.back()),
-              ::testing::HasSubstr(test::toHex(llqOption(kRefresh, 42, 0))));
+  FakeConnection& last = platform.connections.back();
+  EXPECT_THAT(sentOver(last), ::testing::HasSubstr(test::toHex(llqOption(kRefresh, 42, 0))));
+
+  // It has no owner any more, and ends by itself.
+  last.isClosedByPeer = true;
+  tcpCallback(last, *last.info, false, StatusOk);
+  EXPECT_EQ(last.info, nullptr);
+}
+
+TEST_F(Zone, PrivateQueryBacksOffWhileItCannotConnectAndPollsAfterOtherFailures) {
+  Question& q = browsePrivately();
+  std::vector<Ticks> intervals;
+  for (int i = 0; i < 8; ++i) {
+    tcpCallback(platform.connections.back(), *q.tcp, false, StatusConnectionFailed);
+    EXPECT_EQ(q.llqState, LLQ_InitialRequest);
+    intervals.push_back(q.ThisQInterval);
+    locked([&] { startLLQHandshake(m, q); });
+  }
+  EXPECT_THAT(intervals, ElementsAre(1026, 3078, 9234, 27702, 83106, 249318, 747954, seconds(900)));
+  tcpCallback(platform.connections.back(), *q.tcp, false, StatusUnknown);
+  EXPECT_EQ(q.llqState, LLQ_Polling);
 }
 
 TEST(UpdateReply, SetsStateErrorAndNextMessage) {
@@ -459,13 +501,29 @@ TEST(HostName, PublishesPublicAddressesAndIsRemovedWithoutATrace) {
     host.addressRequest.externalAddress = kZoneServer;
     if (c.gatewayAnswers) RegisterHostnameRecord(rig.m, host.addressRequest);
     Lines published;
-    for (const AuthRecord& rr : each(rig.m.RecordList))
+    for (const AuthRecord& rr : each(rig.m.RecordList)) {
       published.push_back(test::toHex(rr.resrec.data()));
+    }
     EXPECT_THAT(published, ::testing::UnorderedElementsAreArray(c.expected));
 
     rig.locked([&] { mDNS_RemoveDynDNSHostName(rig.m, host.name); });
     EXPECT_FALSE(rig.m.HostNameList || rig.m.RecordList || rig.m.NATList);
   }
+}
+
+TEST_F(Zone, RemovedHostNameLastsUntilItsServerHasLetGoOfIt) {
+  const IpAddress v6 = IPv6Address{0x20, 1};
+  usePrimaryAddress(kHostAddress, &v6);
+  DynamicHostName& host = addHostName("pc.example");
+  host.addressRequest.externalAddress = kStranger;
+  answerUpdate(host.ipv6Record);
+  host.ipv6Record.needsGoodbye = true;
+  locked([&] { mDNS_RemoveDynDNSHostName(m, host.name); });
+
+  // The gateway's answer comes too late to publish it again.
+  if (m.NATList) RegisterHostnameRecord(m, *m.NATList);
+  answerUpdate(host.ipv6Record);
+  EXPECT_FALSE(m.HostNameList || m.RecordList || m.NATList);
 }
 
 TEST_F(Zone, DomainsFoundInASearchDomainArePublishedOnTheHost) {

@@ -21,8 +21,8 @@ CredentialEntry* closestEntry(mDNS& m, NameView name) {
 
 bool isSpent(const mDNS& m, const CredentialEntry& entry) {
   const auto isIdle = [](const AuthRecord& rr) { return rr.kind() == RecordKindUnregistered; };
-  return entry.deletionTime.isSet() && m.timenow >= entry.deletionTime &&
-         std::ranges::all_of(entry.tunnelRecords, isIdle) && !entry.tunnelMapping.isRunning();
+  return entry.hasExpired(m.timenow) && std::ranges::all_of(entry.tunnelRecords, isIdle) &&
+         !entry.tunnelMapping.isRunning();
 }
 
 void deleteSpentEntries(mDNS& m) {
@@ -31,8 +31,8 @@ void deleteSpentEntries(mDNS& m) {
       ++entry;
       continue;
     }
-    logInfo("GetAuthInfoForName_internal deleting expired key %##s %##s", entry->domain,
-            entry->keyName);
+    logError("GetAuthInfoForName_internal deleting expired key %##s %##s", entry->domain,
+             entry->keyName);
     std::list<CredentialEntry> spent;
     spent.splice(spent.end(), m.CredentialList, entry++);
     for (Question* list : {m.QuestionList, m.LocalQuestionList}) {

@@ -20,6 +20,8 @@ struct CredentialEntry {
     primitives::wipe(outerPad);
   }
 
+  bool hasExpired(Time now) const { return deletionTime.isSet() && now >= deletionTime; }
+
   Time deletionTime;        // if set, the first lookup from then on deletes an idle entry
   bool TunnelMode = false;  // the zone is private, and is spoken to over TLS
   std::array<AuthRecord, 6> tunnelRecords;

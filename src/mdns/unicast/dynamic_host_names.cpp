@@ -61,11 +61,6 @@ void askForExternalAddress(mDNS& m, DynamicHostName& host) {
   mDNS_StartNATOperation_internal(m, host.addressRequest);
 }
 
-void freeHostName(mDNS& m, DynamicHostName* host) {
-  endNatOperation(m, host->addressRequest);
-  delete host;
-}
-
 // The release of the last record frees the entry.
 void retire(mDNS& m, DynamicHostName* host) {
   const auto toWithdraw = [&](AuthRecord& rr, int version) -> AuthRecord* {
@@ -75,7 +70,10 @@ void retire(mDNS& m, DynamicHostName* host) {
   };
   AuthRecord* const records[] = {toWithdraw(host->ipv4Record, 4), toWithdraw(host->ipv6Record, 6)};
   removeFrom(m.HostNameList, *host);
-  if (!records[0] && !records[1]) return freeHostName(m, host);
+
+  // An answer of the gateway would publish the name again.
+  endNatOperation(m, host->addressRequest);
+  if (!records[0] && !records[1]) delete host;
   for (AuthRecord* rr : records) {
     if (rr) mDNS_Deregister_internal(m, *rr, DeregistrationMode::Normal);
   }
@@ -86,7 +84,7 @@ void noteRelease(mDNS& m, DynamicHostName* host) {
   if (isListed(m.HostNameList, *host)) {
     PublishDynamicHostName(m, *host);
   } else if (isIdle(host->ipv4Record) && isIdle(host->ipv6Record)) {
-    freeHostName(m, host);
+    delete host;
   }
 }
 
@@ -105,8 +103,9 @@ void noteFailure(mDNS& m, DynamicHostName* host, AuthRecord& rr, Status status) 
         "Error: HostnameCallback invoked with error code for record not in regState_Unregistered!");
   }
   if (host && host->ipv4Record.state == regState_Unregistered &&
-      host->ipv6Record.state == regState_Unregistered)
+      host->ipv6Record.state == regState_Unregistered) {
     report(m, *host, rr, status);
+  }
 }
 
 void noteSuccess(mDNS& m, DynamicHostName* host, AuthRecord& rr) {
@@ -266,8 +265,9 @@ void GetStaticHostname(mDNS& m) {
                  .returnIntermediates = true,
                  .callback = FoundStaticHostname};
   logInfo("GetStaticHostname: %##s (%s)", q.qname, q.qtype);
-  if (const Status status = mDNS_StartQuery_internal(m, q))
+  if (const Status status = mDNS_StartQuery_internal(m, q)) {
     logError("Error: GetStaticHostname - StartQuery returned error %d", status);
+  }
 }
 
 void FoundStaticHostname(mDNS& m, Question& q, const ResourceRecord* answer, AnswerEvent event) {
@@ -275,8 +275,9 @@ void FoundStaticHostname(mDNS& m, Question& q, const ResourceRecord* answer, Ans
   const std::optional<NameView> name = targetOf(*answer);
   logInfo("FoundStaticHostname: question %##s -> answer %s (%s)", q.qname,
           name ? formatText("%##s", {*name}) : "NULL", isAdd ? "ADD" : "RMV");
-  if (answer->rrtype != DnsType::PTR || !name || isAdd == DomainNamesEqual(*name, m.StaticName))
+  if (answer->rrtype != DnsType::PTR || !name || isAdd == DomainNamesEqual(*name, m.StaticName)) {
     return;
+  }
 
   const ResponderLock lock(m, "FoundStaticHostname");
   m.StaticName = isAdd ? copyOf(*name) : kRootDomain;
@@ -290,8 +291,9 @@ void mDNS_SetPrimaryInterfaceInfo(mDNS& m, const IpAddress* v4, const IpAddress*
   checkLockFree(m, "mDNS_SetPrimaryInterfaceInfo");
   if (!hasType(v4, AddressType::IPv4, "v4 address - incorrect type") ||
       !hasType(v6, AddressType::IPv6, "v6 address - incorrect type") ||
-      !hasType(router, AddressType::IPv4, "passed non-v4 router"))
+      !hasType(router, AddressType::IPv4, "passed non-v4 router")) {
     return;
+  }
 
   const ResponderLock lock(m, "mDNS_SetPrimaryInterfaceInfo");
   const bool v4Changed = store(m.AdvertisedAddrV4, v4);

@@ -16,7 +16,9 @@ struct DynamicHostName {
   DomainName name;
   AuthRecord ipv4Record;
   AuthRecord ipv6Record;
-  RecordCallback statusCallback = nullptr;  // during its call, the record has the context below
+
+  // During its call the record has the context below, so it must not withdraw the record.
+  RecordCallback statusCallback = nullptr;
   void* statusContext = nullptr;
 };
 

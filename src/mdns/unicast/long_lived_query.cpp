@@ -9,6 +9,7 @@
 #include "mdns/core/state.h"
 #include "mdns/log.h"
 #include "mdns/random.h"
+#include "mdns/unicast/reply_matching.h"
 #include "mdns/unicast/tcp.h"
 #include "mdns/unicast/tsig.h"
 #include "mdns/unicast/zone_lookup.h"
@@ -143,8 +144,9 @@ void acknowledge(mDNS& m, const Question& q, const LLQOption& event, uint16_t me
 }
 
 void receiveRefreshReply(mDNS& m, Question& q, const LLQOption& option) {
-  if (option.error != 0)
+  if (option.error != 0) {
     return logError("recvRefreshReply: received error %d from server", option.error);
+  }
 
   // A sleep may be waiting for this cancellation.
   if (option.lease == 0 && m.SleepDeadline.isSet()) m.NextProxyRetryTime = m.timenow;
@@ -157,6 +159,8 @@ LLQAnswer receiveFor(mDNS& m, Question& q, const MessageHeader& header,
                      const std::optional<LLQOption>& option, const Envelope& envelope) {
   const bool isReply = header.id == q.targetQueryId;
   if (q.llqState == LLQ_Polling && isReply) {
+    // No query id vouches for this answer, and all of its records would be cached.
+    if (!envelope.isStream() && !isKnownServer(m, q, envelope.source)) return LLQAnswer::None;
     receivePollAnswer(m, q);
     return LLQAnswer::Complete;
   }
@@ -173,8 +177,9 @@ LLQAnswer receiveFor(mDNS& m, Question& q, const MessageHeader& header,
     }
   }
   if (!isReply || q.llqState >= LLQ_Established ||
-      !mDNSAddressesEqual(envelope.source, q.llqServer))
+      !mDNSAddressesEqual(envelope.source, q.llqServer)) {
     return LLQAnswer::None;
+  }
   const bool isConfirmation = q.llqState == LLQ_SecondaryRequest;
   recvSetupResponse(m, q, header.responseCode(), *option);
   return isConfirmation ? LLQAnswer::Complete : LLQAnswer::Consumed;
@@ -188,8 +193,9 @@ const char* buildRefresh(mDNS& m, const Question& q) {
                          .lease = q.requestedLease};
   if (!buildRequest(m, q, option)) return "putLLQ";
   if (!putHINFO(m, m.OutMessage, q.credentials)) return "putHINFO";
-  if (isPrivate(q) && !DNSDigest_SignMessage(m.OutMessage, *q.credentials, 0))
+  if (isPrivate(q) && !DNSDigest_SignMessage(m.OutMessage, *q.credentials, 0)) {
     return "DNSDigest_SignMessage";
+  }
   return nullptr;
 }
 
@@ -251,8 +257,9 @@ void endLongLivedQuery(mDNS& m, Question& q) {
 
 void SuspendLongLivedQueries(mDNS& m) {
   for (Question& q : each(m.QuestionList)) {
-    if (q.isActive() && q.isLongLivedUnicast() && q.llqState == LLQ_Established)
+    if (q.isActive() && q.isLongLivedUnicast() && q.llqState == LLQ_Established) {
       cancelAtServer(m, q);
+    }
   }
 }
 
@@ -312,8 +319,9 @@ void sendChallengeResponse(mDNS& m, Question& q, const LLQOption* challenge) {
     return logError("sendChallengeResponse: ERROR!!: question %##s (%s) tcp non-NULL", q.qname,
                     q.qtype);
   }
-  if (isPrivate(q))
+  if (isPrivate(q)) {
     return logError("sendChallengeResponse: ERROR!!: Private Query %##s (%s)", q.qname, q.qtype);
+  }
   if (q.tries++ == kMostTries) {
     logError("sendChallengeResponse: %d failed attempts for LLQ %##s", kMostTries, q.qname);
     return StartLLQPolling(m, q);
@@ -323,8 +331,9 @@ void sendChallengeResponse(mDNS& m, Question& q, const LLQOption* challenge) {
   const LLQOption remembered{
       .operation = LLQOperation::Setup, .id = q.llqId, .lease = q.requestedLease};
   if (!buildRequest(m, q, challenge ? *challenge : remembered)) return StartLLQPolling(m, q);
-  if (const Status status = sendToServer(m, q))
+  if (const Status status = sendToServer(m, q)) {
     logError("sendChallengeResponse: mDNSSendDNSMessage failed: %d", status);
+  }
 }
 
 void recvSetupResponse(mDNS& m, Question& q, ResponseCode code, const LLQOption& option) {
@@ -348,8 +357,9 @@ LLQMatch MatchLLQResponse(mDNS& m, const ReceivedMessage& response, const Envelo
   const std::optional<LLQOption> option = readLLQOption(m, response);
   for (Question& q : each(m.QuestionList)) {
     if (!q.isLongLivedUnicast() || q.qtype != asked->qtype || q.nameHash != asked->nameHash ||
-        !DomainNamesEqual(q.qname, asked->qname))
+        !DomainNamesEqual(q.qname, asked->qname)) {
       continue;
+    }
     const LLQAnswer answer = receiveFor(m, q, response.header, option, envelope);
     if (answer != LLQAnswer::None) return {answer, &q};
   }
@@ -363,8 +373,9 @@ void sendLLQRefresh(mDNS& m, Question& q) {
              kLLQPollInterval / TicksPerSecond);
     return StartLLQPolling(m, q);
   }
-  if (const char* failedStep = buildRefresh(m, q))
+  if (const char* failedStep = buildRefresh(m, q)) {
     return logError("sendLLQRefresh: %s failed %##s (%s)", failedStep, q.qname, q.qtype);
+  }
   if (!transmitRefresh(m, q)) return;
   ++q.tries;
   queryAfter(m, q, q.ThisQInterval);

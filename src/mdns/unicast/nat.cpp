@@ -38,8 +38,9 @@ bool sharesMapping(const mDNS& m, const NATTraversalInfo& ours, const char* verb
   bool isShared = false;
   for (const NATTraversalInfo& other : each(m.NATList)) {
     if (ours.Protocol == NatProtocol::AddressOnly || other.Protocol != ours.Protocol ||
-        other.IntPort != ours.IntPort)
+        other.IntPort != ours.IntPort) {
       continue;
+    }
     isShared = true;
     if (ours.IntPort == kSshPort) continue;
     logError(
@@ -56,7 +57,7 @@ void retryIn(const mDNS& m, NATTraversalInfo& operation, Ticks interval) {
   operation.retryTime = m.timenow + interval;
 }
 
-void startOver(mDNS& m, NATTraversalInfo& operation) {
+void startOver(const mDNS& m, NATTraversalInfo& operation) {
   operation.expiry = {};
   operation.retryInterval = kFirstNatRetry;
   operation.retryTime = m.timenow;
@@ -75,8 +76,9 @@ void checkForRestart(mDNS& m, uint32_t uptime) {
 
 // A gateway that reports a failure may leave out the rest, which is not worth a line.
 bool isComplete(const ByteReader& reader, uint16_t code, const char* kind) {
-  if (reader.failed() && code == kSuccess)
+  if (reader.failed() && code == kSuccess) {
     logError("NAT Traversal %smessage too short (%d bytes)", kind, reader.position());
+  }
   return !reader.failed();
 }
 
@@ -95,8 +97,9 @@ bool receiveMapping(mDNS& m, ByteReader& reader, uint16_t code, NatProtocol prot
   if (!isComplete(reader, code, "PortMapReply ")) return false;
   m.LastNATResult = code;
   for (NATTraversalInfo& operation : each(m.NATList)) {
-    if (operation.Protocol == protocol && operation.IntPort == internalPort)
+    if (operation.Protocol == protocol && operation.IntPort == internalPort) {
       natTraversalHandlePortMapReply(m, operation, id, code, externalPort, lease);
+    }
   }
   return true;
 }
@@ -104,8 +107,9 @@ bool receiveMapping(mDNS& m, ByteReader& reader, uint16_t code, NatProtocol prot
 bool receiveBody(mDNS& m, ByteReader& reader, uint8_t opcode, uint16_t code, InterfaceId id) {
   const auto protocol = NatProtocol(opcode ^ kReplyBit);
   if (protocol == NatProtocol::AddressOnly) return receiveAddress(m, reader, code);
-  if (protocol == NatProtocol::Udp || protocol == NatProtocol::Tcp)
+  if (protocol == NatProtocol::Udp || protocol == NatProtocol::Tcp) {
     return receiveMapping(m, reader, code, protocol, id);
+  }
   logError("Received NAT Traversal response with version unknown opcode 0x%X", opcode);
   return false;
 }
@@ -195,8 +199,9 @@ void ReceiveNATPMPPacket(mDNS& m, InterfaceId id, Bytes reply) {
   checkForRestart(m, uptime);
 
   // A gateway that speaks this protocol need not be looked for in other ways.
-  if (receiveBody(m, reader, opcode, code, id) && m.routerDiscoverySocket)
+  if (receiveBody(m, reader, opcode, code, id) && m.routerDiscoverySocket) {
     m.Platform->mDNSPlatformCloseUDP(*std::exchange(m.routerDiscoverySocket, nullptr));
+  }
 }
 
 void HandleNATAddressReply(mDNS& m, uint16_t code, IPv4Address address) {
@@ -242,8 +247,9 @@ void natTraversalHandlePortMapReply(mDNS& m, NATTraversalInfo& operation, Interf
     return;
   }
   lease = std::min(lease, kLongestLease);
-  if (externalPort != operation.RequestedPort)
+  if (externalPort != operation.RequestedPort) {
     logReply(operation.RequestedPort, formatText("changed to %5d", {externalPort}));
+  }
   logReply(externalPort, formatText("lease %d", {lease}));
   operation.expiry = (m.timenow + seconds(lease)).nonZero();
   operation.replyInterface = id;

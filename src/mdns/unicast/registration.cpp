@@ -142,8 +142,9 @@ void RecordRegistrationGotZoneData(mDNS& m, Status status, ZoneLookup& lookup) {
 
   // After an error the record keeps the longer interval that it has been given.
   if (rr.lastUpdateError == StatusOk) scheduleUpdateNow(m, rr);
-  if (waitForOtherUpdates(m, rr))
+  if (waitForOtherUpdates(m, rr)) {
     logInfo("RecordRegistrationGotZoneData: Delayed registration for %s", rr.resrec);
+  }
 }
 
 Status uDNS_DeregisterRecord(mDNS& m, AuthRecord& rr) {
@@ -161,8 +162,9 @@ Status uDNS_DeregisterRecord(mDNS& m, AuthRecord& rr) {
   if (waitForOtherUpdates(m, rr)) {
     // A zone whose key is going will lose more records than this one.
     const CredentialEntry* credentials = GetAuthInfoForName_internal(m, rr.resrec.name);
-    if (credentials && credentials->deletionTime.isSet())
+    if (credentials && credentials->deletionTime.isSet()) {
       rr.lastSendTime = rr.lastSendTime + kMergeDelay;
+    }
   }
   pullForward(m.NextUnicastTime, rr.dueTime());
   return StatusOk;
@@ -176,8 +178,9 @@ Status UnlinkResourceRecord(mDNS& m, AuthRecord& rr) {
   movePast(m.CurrentRecord, rr);
   movePast(m.NewLocalRecordList, rr);
   rr.next = nullptr;
-  if (rr.mapping.isRunning() && rr.resrec.rrtype == DnsType::SRV)
+  if (rr.mapping.isRunning() && rr.resrec.rrtype == DnsType::SRV) {
     setServicePort(rr.resrec, rr.mapping.IntPort);
+  }
   stopZoneActivity(m, rr);
   return StatusOk;
 }
@@ -185,10 +188,9 @@ Status UnlinkResourceRecord(mDNS& m, AuthRecord& rr) {
 bool MayMergeRecordUpdate(mDNS& m, const AuthRecord& rr, Time time) {
   if (!rr.isUnicast() || rr.dueTime() > time || !rr.zone) return false;
   const CredentialEntry* credentials = GetAuthInfoForName_internal(m, *rr.zone);
-  const bool hasLostKey =
-      credentials && credentials->deletionTime.isSet() && m.timenow >= credentials->deletionTime;
-  return !hasLostKey && isKnownToZone(rr.state) && rr.nta && !rr.nta->address.isZero() &&
-         rr.useLease && !rr.neverMerge;
+  if (credentials && credentials->hasExpired(m.timenow)) return false;
+  return isKnownToZone(rr.state) && rr.nta && !rr.nta->address.isZero() && rr.useLease &&
+         !rr.neverMerge;
 }
 
 void scheduleUpdateNow(const mDNS& m, AuthRecord& rr) {

@@ -11,12 +11,6 @@ namespace {
 
 constexpr uint32_t kUnicastReplyWindow = seconds(2);
 
-bool isKnownServer(const mDNS& m, const Question& q, const IpAddress& source) {
-  return isAskedAt(q, source) || std::ranges::any_of(m.ServerList, [&](const DNSServer& server) {
-           return mDNSAddressesEqual(server.address, source);
-         });
-}
-
 bool hasComeBack(const mDNS& m, const Question& q, const Envelope& envelope) {
   if (envelope.isStream()) return q.tcpSourcePort == envelope.destinationPort;
   return (q.localSocket ? q.localSocket->port : 0) == envelope.destinationPort &&
@@ -33,6 +27,12 @@ bool awaitsUnicastReply(const mDNS& m, const Question& q) {
 bool isAskedAt(const Question& q, const IpAddress& address) {
   return mDNSAddressesEqual(address, q.Target) || mDNSAddressesEqual(address, q.llqServer) ||
          (q.server && mDNSAddressesEqual(address, q.server->address));
+}
+
+bool isKnownServer(const mDNS& m, const Question& q, const IpAddress& source) {
+  return isAskedAt(q, source) || std::ranges::any_of(m.ServerList, [&](const DNSServer& server) {
+           return mDNSAddressesEqual(server.address, source);
+         });
 }
 
 Question* QuestionExpectingUnicastReply(const mDNS& m, const Envelope& envelope, uint16_t messageId,

@@ -19,4 +19,7 @@ Question* QuestionForUnicastReplyRecord(const mDNS& m, const Envelope& envelope,
 // Whether the question has been sent to this address, as far as is known.
 bool isAskedAt(const Question& q, const IpAddress& address);
 
+// Also true for any of the configured servers.
+bool isKnownServer(const mDNS& m, const Question& q, const IpAddress& source);
+
 }  // namespace mdns

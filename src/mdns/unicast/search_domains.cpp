@@ -53,8 +53,9 @@ void retire(mDNS& m, SearchDomainEntry& entry) {
     for (const DomainKind kind : kStopOrder) mDNS_StopQuery(m, entry.questions[kind]);
   }
   while (entry.records) {
-    if (const Status status = mDNS_Deregister(m, takeFirstRecord(entry)))
+    if (const Status status = mDNS_Deregister(m, takeFirstRecord(entry))) {
       logError("uDNS_SetupSearchDomains:: ERROR!! mDNS_Deregister returned %d", status);
+    }
   }
 }
 
@@ -69,8 +70,9 @@ void publish(mDNS& m, SearchDomainEntry& entry, const DomainName& name, NameView
   setTarget(rr.resrec, domain);
   SetRecordRData(rr.resrec);
   logInfo("FoundDomain: Registering %s", rr.resrec);
-  if (const Status status = mDNS_Register(m, rr))
+  if (const Status status = mDNS_Register(m, rr)) {
     return logError("ERROR: FoundDomain - mDNS_Register returned %d", status);
+  }
   element->next = entry.records;
   entry.records = element.release();
 }
@@ -84,8 +86,9 @@ void withdraw(mDNS& m, SearchDomainEntry& entry, const DomainName& name, NameVie
       },
       [&](DomainRecordElement& element) {
         logInfo("FoundDomain: Deregistering %s", element.record.resrec);
-        if (const Status status = mDNS_Deregister(m, element.record))
+        if (const Status status = mDNS_Deregister(m, element.record)) {
           logError("ERROR: FoundDomain - mDNS_Deregister returned %d", status);
+        }
       });
 }
 
@@ -120,15 +123,17 @@ Status uDNS_SetupSearchDomains(mDNS& m, bool startQuestions) {
 
 void withdrawSearchDomainRecords(mDNS& m) {
   for (SearchDomainEntry& entry : searchList()) {
-    while (entry.records)
+    while (entry.records) {
       mDNS_Deregister_internal(m, takeFirstRecord(entry), DeregistrationMode::Normal);
+    }
   }
 }
 
 void FoundDomain(mDNS& m, Question& q, const ResourceRecord* answer, AnswerEvent event) {
   const std::optional<NameView> domain = targetOf(*answer);
-  if (answer->rrtype != DnsType::PTR || !domain || answer->InterfaceID == InterfaceId::LocalOnly)
+  if (answer->rrtype != DnsType::PTR || !domain || answer->InterfaceID == InterfaceId::LocalOnly) {
     return;
+  }
   auto& entry = *static_cast<SearchDomainEntry*>(q.context);
   const DomainKind* kind = std::ranges::find_if(
       kStartOrder, [&](DomainKind candidate) { return &entry.questions[candidate] == &q; });

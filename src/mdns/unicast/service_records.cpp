@@ -227,7 +227,8 @@ void StartRecordNatMap(mDNS& m, AuthRecord& srv) {
     return logError("StartRecordNatMap: Resource Record %##s type %d, not supported", rr.name,
                     rr.rrtype);
   }
-  const std::string_view transport = SkipDomainLabels(rr.name, 2).label();
+  constexpr int kInstanceAndServiceLabels = 2;
+  const std::string_view transport = SkipDomainLabels(rr.name, kInstanceAndServiceLabels).label();
   const bool isTcp = DomainLabelsEqual(transport, "_tcp");
   if (!isTcp && !DomainLabelsEqual(transport, "_udp")) {
     return logError("StartRecordNatMap: could not determine transport protocol of service %##s",

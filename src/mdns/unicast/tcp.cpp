@@ -33,8 +33,9 @@ bool buildRequest(mDNS& m, DNSMessage& request, Question& q) {
   if (q.longLived && q.llqState == LLQ_Established) return true;
   InitDNSMessageHeader(request, q.targetQueryId, kFlagRecursionDesired);
   if (!q.longLived || q.llqState == LLQ_Polling || m.LLQNAT.ExternalPort == 0 ||
-      q.llqServerPort == 0)
+      q.llqServerPort == 0) {
     return putQuestion(request, q.qname, q.qtype, q.qclass);
+  }
 
   // Over a connection, the error field tells the server where to send events.
   const uint16_t eventPort = LLQEventPort(m, q.llqServer);
@@ -79,18 +80,30 @@ bool readInto(tcpInfo& t, std::span<uint8_t> room, bool& closed, const char* com
   return count >= 0;
 }
 
+Status makeRoomForReply(tcpInfo& t) {
+  const auto length = primitives::loadBig<uint16_t>(t.lengthField.data());
+  if (length < kHeaderSize) {
+    logError("ERROR: tcpCallback - length too short (%d bytes)", length);
+    return StatusUnknown;
+  }
+  try {
+    t.reply.resize(length);
+  } catch (const std::bad_alloc&) {
+    logError("ERROR: tcpCallback - malloc failed");
+    return StatusNoMemory;
+  }
+  return StatusOk;
+}
+
 Status readMore(tcpInfo& t, bool& closed) {
   const size_t lengthSize = t.lengthField.size();
   if (t.nread < lengthSize) {
     if (!readInto(t, std::span(t.lengthField).subspan(t.nread), closed,
-                  "ERROR: tcpCallback - attempt to read message length failed (%d)"))
+                  "ERROR: tcpCallback - attempt to read message length failed (%d)")) {
       return StatusConnectionFailed;
-    if (t.nread < lengthSize) return StatusOk;
-    t.reply.resize(primitives::loadBig<uint16_t>(t.lengthField.data()));
-    if (t.reply.size() < kHeaderSize) {
-      logError("ERROR: tcpCallback - length too short (%d bytes)", t.reply.size());
-      return StatusUnknown;
     }
+    if (t.nread < lengthSize) return StatusOk;
+    if (const Status status = makeRoomForReply(t)) return status;
   }
   const bool isRead = readInto(t, std::span(t.reply).subspan(t.nread - lengthSize), closed,
                                "ERROR: tcpCallback - read returned %d");

@@ -49,8 +49,9 @@ void finishDeregistration(mDNS& m, AuthRecord& rr, Status status) {
 }
 
 void finishDataUpdate(mDNS& m, AuthRecord& rr, Status status) {
-  if (status != StatusOk)
+  if (status != StatusOk) {
     logError("Update record failed for %##s (err %d)", rr.resrec.name, status);
+  }
   rr.state = regState_Registered;
   const SizedStore former = std::exchange(rr.formerData, {});
   const SizedStore sent = std::exchange(rr.dataInFlight, {});
@@ -75,8 +76,10 @@ void noteRejection(const mDNS& m, AuthRecord& rr, Status status, uint16_t server
            rr.resrec.name, rr.resrec.rrtype, status);
 
   // An ordinary name server may have choked on the lease option.
-  if (rr.inPrivateZone || !rr.useLease || status != StatusUnknown || serverPort != kUnicastDnsPort)
+  if (rr.inPrivateZone || !rr.useLease || status != StatusUnknown ||
+      serverPort != kUnicastDnsPort) {
     return;
+  }
   logError("hndlRecordUpdateReply: Will retry update of record %##s without lease option",
            rr.resrec.name);
   rr.useLease = false;
@@ -138,8 +141,9 @@ void hndlRecordUpdateReply(mDNS& m, AuthRecord& rr, Status status, Ticks jitter)
   const uint16_t serverPort = forgetServer(m, rr);
 
   const bool wasDeregistration = rr.state == regState_DeregPending;
-  if (wasDeregistration && rr.kind() == RecordKindDeregistering)
+  if (wasDeregistration && rr.kind() == RecordKindDeregistering) {
     return finishDeregistration(m, rr, status);
+  }
   if (m.SleepPhase != SleepState::Awake) {
     if (wasDeregistration && rr.resrec.rrtype == DnsType::SRV) rr.state = regState_NoTarget;
     return;

@@ -127,8 +127,9 @@ void StartZoneQuestion(mDNS& m, ZoneLookup& lookup, DnsType type) {
 void GetZoneData_QuestionCallback(mDNS& m, Question& q, const ResourceRecord* answer,
                                   AnswerEvent event) {
   if (event == AnswerEvent::Remove || answer->rrtype != q.qtype ||
-      (event == AnswerEvent::AddUncached && answer->dataLength == 0))
+      (event == AnswerEvent::AddUncached && answer->dataLength == 0)) {
     return;
+  }
   mDNS_StopQuery(m, q);
   checkStopped(q, "GetZoneData_QuestionCallback");
 
