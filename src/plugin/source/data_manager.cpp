@@ -97,8 +97,9 @@ bool CKFDataMngr::ResetSession() {
 // A script that has counted a job's pages need not ask for one more to end it.
 bool CKFDataMngr::isSessionInUse() {
   if (m_scanning) return true;
-  if (m_scanProcessing && m_scanProcessing->hasHandedOverAll())
+  if (m_scanProcessing && m_scanProcessing->hasHandedOverAll()) {
     releasePipeline(QTRXStatus::SUCCESS);
+  }
   return m_scanProcessing != nullptr;
 }
 

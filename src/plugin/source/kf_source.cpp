@@ -21,35 +21,34 @@ Outcome KFSource::OpenSource(const std::string& keyPath) {
     return Outcome::Failed;
   }
 
+  if (!takeTurn(scanner->mutexName())) return Outcome::Failed;
   const primitives::ScopeExit endUnusedTurn([this] {
     if (!state_.opened) endTurn();
   });
-  if (!takeTurn(scanner->mutexName())) return Outcome::Failed;
   const Outcome outcome = manager_.OpenSource(scanner->productName, scanner->describe());
   state_.opened = outcome == Outcome::Done;
   return outcome;
 }
 
 void KFSource::CloseSource() noexcept {
-  state_.opened = state_.transferBusy = false;
   manager_.CloseSource();
-  endTurn();
+  if (state_.opened) endTurn();
+  state_.opened = state_.transferBusy = false;
 }
 
 // Where there can be no mutex, it is everybody's turn. After an owner that died, the scanner may
 // still be in its job, so this attempt fails and the next one has the turn.
 bool KFSource::takeTurn(const std::string& mutexName) {
   using Lock = platform::NamedMutex::Outcome;
-  std::unique_ptr<platform::NamedMutex> mutex = platform::NamedMutex::open(mutexName);
-  if (!mutex) return true;
-  const Lock lock = mutex->lock(kLongestWaitForTurn);
-  if (lock != Lock::NotOwned) state_.mutex = std::move(mutex);
+  state_.mutex = platform::NamedMutex::open(mutexName);
+  if (!state_.mutex) return true;
+  const Lock lock = state_.mutex->lock(kLongestWaitForTurn);
+  if (lock == Lock::OwnerDied) endTurn();
   return lock == Lock::Owned;
 }
 
 void KFSource::endTurn() noexcept {
   if (state_.mutex) state_.mutex->unlock();
-  state_.mutex = nullptr;
 }
 
 void KFSource::InitTransfer(std::optional<unsigned> pageCount) {

@@ -19,7 +19,7 @@ struct SizeInInches {
 struct KFSourceState {
   bool opened = false;
   bool transferBusy = false;
-  std::unique_ptr<platform::NamedMutex> mutex;  // locked
+  std::unique_ptr<platform::NamedMutex> mutex;  // of the last OpenSource; locked while `opened`
 };
 
 // The data source as a script sees it, from OpenDSM to CloseDSM: whether it is open and in a

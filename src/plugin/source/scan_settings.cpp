@@ -104,8 +104,9 @@ bool ScanSettings::SetColorMode(std::string_view name) {
 }
 
 const char* ScanSettings::PaperSourceName() const {
-  if (m_scanParameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE && m_duplexLongEdge)
+  if (m_scanParameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE && m_duplexLongEdge) {
     return kLongEdge;
+  }
   return nameOf(kPaperSources, m_scanParameters.docSource);
 }
 
