@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "mdns/core/deregistration.h"
 #include "mdns/core/questions.h"
 #include "mdns/core/receive.h"
 #include "mdns/core/sleep.h"
@@ -11,6 +12,7 @@
 #include "mdns/unicast/dynamic_host_names.h"
 #include "mdns/unicast/registration.h"
 #include "mdns/unicast/search_domains.h"
+#include "mdns/unicast/service_records.h"
 #include "mdns/unicast/zone_lookup.h"
 #include "primitives/byte_reader.h"
 
@@ -66,7 +68,10 @@ void serveZones(Rig& rig, ServiceRecordSet& service) {
   rig.locked([&] { mDNS_AddDynDNSHostName(m, nameOf("h.b"), nullptr, nullptr); });
   m.StaticName = nameOf("s.b");
   mDNS_RegisterService(m, service, Rig::printer("b"), nullptr, nullptr);
-  rig.publish({"a.b", DnsType::TXT, {0}}, RecordKindShared).needsGoodbye = true;
+  rig.publish({"a.b", DnsType::TXT, {0}}, RecordKindShared);
+  AuthRecord& leaving = rig.publish({"b", DnsType::TXT, {0}}, RecordKindShared);
+  leaving.needsGoodbye = true;
+  mDNS_Deregister(m, leaving);
   rig.platform.searchDomains = {"b"};
   uDNS_SetupSearchDomains(m, true);
 }
@@ -80,12 +85,13 @@ void askQuestions(Rig& rig) {
   rig.ask("q.local", DnsType::Any).unicastReplyRequested = rig.now();
   rig.ask("q.b", DnsType::A, withIntermediates);
   rig.ask("q.b", DnsType::A);
+  rig.ask("u.local", DnsType::A, [](Question& q) { q.InterfaceID = InterfaceId::Unicast; });
   for (const char* name : {"l.b", "l.p"}) {
     rig.ask(name, DnsType::PTR, [](Question& q) { q.longLived = true; }).llqServer = kNameServer;
   }
 }
 
-// These three do what a periodic step would.
+// These four do what a periodic step would.
 void sendQueries(Rig& rig) {
   rig.settleQuestions();
   for (Question& q : each(rig.m.QuestionList)) {
@@ -119,6 +125,13 @@ void reportOneMapping(mDNS& m) {
   changed->externalAddress = m.ExternalAddr;
   changed->ExternalPort = grantedPort(*changed);
   changed->clientCallback(m, *changed);
+}
+
+void followTarget(mDNS& m, AuthRecord& srv) {
+  const ResponderLock lock(m, "followTarget");
+  if (m.NextTargetUpdate > m.timenow || !isListed(m.RecordList, srv)) return;
+  m.NextTargetUpdate = m.timenow.farFuture();
+  UpdateOneSRVRecord(m, srv);
 }
 
 void deliverOverConnection(Rig& rig, const Buffer& bytes) {
@@ -165,6 +178,7 @@ void run(Bytes input) {
     const auto pause = Ticks(wayAndPause / kWayCount);
     rig.advance(pause * pause * TicksPerSecond / 2);
     reportOneMapping(rig.m);
+    followTarget(rig.m, serviceInZone.ServiceSRVRecord);
     sendProbesAndUpdates(rig.m);
     sendQueries(rig);
 

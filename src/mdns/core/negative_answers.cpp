@@ -43,8 +43,9 @@ struct Denial {
 Denial readDenial(mDNS& m, const ReceivedMessage& reply, InterfaceId id, const Question& asked) {
   const bool asksForZone = asked.qtype == DnsType::SOA;
   Denial denial;
-  if (asksForZone && DomainNamesEqual(asked.qname, kLocalDomain))
+  if (asksForZone && DomainNamesEqual(asked.qname, kLocalDomain)) {
     denial.ttl = kLocalZoneNegativeTtl;
+  }
 
   readSection(m, reply, Section::Authorities, id, [&](const ResourceRecord& soa) {
     if (soa.rrtype != DnsType::SOA || lacksData(soa)) return false;
@@ -87,8 +88,9 @@ void denyLocalName(mDNS& m, Question& q, bool hasFreshAnswer) {
 
 void MakeNegativeCacheRecord(mDNS& m, CacheRecord& cr, NameView name, const Question& asked,
                              uint32_t ttl, InterfaceId id, DNSServer* server) {
-  if (&cr == &m.rec && cr.resrec.RecordType != RecordKindUnregistered)
+  if (&cr == &m.rec && cr.resrec.RecordType != RecordKindUnregistered) {
     logError("MakeNegativeCacheRecord: m->rec appears to be already in use for %s", cr.resrec);
+  }
   cr.resrec = {.RecordType = RecordKindNegative,
                .rrtype = asked.qtype,
                .rrclass = asked.qclass,
@@ -120,8 +122,9 @@ void noteMissingAnswers(mDNS& m, const ReceivedMessage& reply, const Envelope& e
     Question* ours = QuestionExpectingUnicastReply(m, envelope, reply.header.id, asked);
     if (!ours) return;
     const CachedAnswers cached = lookUpAnswers(m, *ours);
-    if (!isSet(id) && asked.qtype != DnsType::SOA && IsLocalDomainName(asked.qname))
+    if (!isSet(id) && asked.qtype != DnsType::SOA && IsLocalDomainName(asked.qname)) {
       return denyLocalName(m, *ours, cached.hasFreshOne);
+    }
     if (cached.hasFreshOne) return;
 
     Denial denial = readDenial(m, reply, id, asked);

@@ -115,8 +115,9 @@ void moveCursorsPast(mDNS& m, const Question& q) {
              q.qname, q.qtype);
   }
   for (Question** cursor :
-       {&m.CurrentQuestion, &m.NewQuestionList, &m.NewLocalQuestionList, &m.RestartQuestion})
+       {&m.CurrentQuestion, &m.NewQuestionList, &m.NewLocalQuestionList, &m.RestartQuestion}) {
     movePast(*cursor, q);
+  }
 }
 
 }  // namespace
@@ -207,8 +208,9 @@ Status mDNS_StartDomainQuery(mDNS& m, Question& q, DomainKind kind, std::optiona
                              InterfaceId id, QuestionCallback callback, void* context) {
   DomainName name;
   if (kind >= kDomainKinds || !DomainNameFromString(name, domainQueryPrefix(kind)) ||
-      !JoinDomainNames(name, domain.value_or(kLocalDomain)))
+      !JoinDomainNames(name, domain.value_or(kLocalDomain))) {
     return StatusBadParameter;
+  }
   q.request() = {.InterfaceID = id,
                  .qname = name,
                  .qtype = DnsType::PTR,
@@ -268,8 +270,9 @@ Question* EarlierIdenticalQuestion(const mDNS& m, const Question& q) {
     if (earlier.InterfaceID == q.InterfaceID && hasSameTarget &&
         earlier.isLongLivedUnicast() == q.isLongLivedUnicast() &&
         (!earlier.credentials || q.credentials) && earlier.SuppressQuery == q.SuppressQuery &&
-        earlier.asksTheSameAs(q))
+        earlier.asksTheSameAs(q)) {
       return &earlier;
+    }
   }
   return nullptr;
 }
@@ -306,8 +309,9 @@ uint32_t GetTimeoutForMcastQuestion(const mDNS& m, const Question& q) {
   const MulticastResolver* best = nullptr;
   for (const MulticastResolver& resolver : m.ResolverList) {
     if (endsIn(q.qname, resolver.domain) &&
-        (!best || CountDomainLabels(resolver.domain) > CountDomainLabels(best->domain)))
+        (!best || CountDomainLabels(resolver.domain) > CountDomainLabels(best->domain))) {
       best = &resolver;
+    }
   }
   const uint32_t timeout = best ? best->timeout : kDefaultTimeout;
   logInfo("GetTimeoutForMcastQuestion: question %##s curmatch %p, Timeout %d", q.qname, best,
@@ -321,8 +325,9 @@ uint16_t FreshMessageID(const mDNS& m) {
   for (int i = 0; i < kDraws; ++i) {
     id = uint16_t(1 + mDNSRandomUpTo(UINT16_MAX - 1));
     if (!findIn(m.RecordList, [&](const AuthRecord& rr) { return rr.updateId == id; }) &&
-        !findIn(m.QuestionList, [&](const Question& q) { return q.targetQueryId == id; }))
+        !findIn(m.QuestionList, [&](const Question& q) { return q.targetQueryId == id; })) {
       break;
+    }
   }
   return id;
 }
