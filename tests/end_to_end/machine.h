@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/shared_responder_port.h"
 #include "support/system_settings.h"
 
 namespace test {
@@ -40,6 +41,9 @@ class Machine {
 
   // By how many levels its colour system may differ from Little CMS.
   virtual int colorTolerance() const = 0;
+
+ private:
+  SharedResponderPort responderPort_;
 };
 
 // With the build that the test program belongs to.

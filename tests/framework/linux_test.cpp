@@ -15,6 +15,7 @@
 #include "support/network_namespace.h"
 #include "support/process_usage.h"
 #include "support/scoped_variable.h"
+#include "support/shared_responder_port.h"
 #include "support/temp_folder.h"
 
 namespace KelvaneFramework::Common {
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 using enum SDevicePortStatus;
 
 TEST(RealServices, LeaveTheHostProcessAsItWas) {
+  const test::SharedResponderPort responderPort;
   const test::TempFolder folder;
   const test::ScopedVariable snmpFolder("SNMP_PERSISTENT_DIR", (folder / "snmp").string());
   const test::ScopedVariable locale("LC_ALL", "C.UTF-8");

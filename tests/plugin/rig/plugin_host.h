@@ -6,6 +6,7 @@
 
 #include "host/raster_slab.h"
 #include "plugin/rig/recorded_output.h"
+#include "support/shared_responder_port.h"
 
 struct lua_State;
 
@@ -45,6 +46,7 @@ class PluginHost {
   std::string spell(int index);
   void keepPage(int index);
 
+  SharedResponderPort responderPort_;
   RecordedOutput output_;
   lua_State* lua_;
   std::vector<const RasterSlab*> pages_;
