@@ -1,6 +1,7 @@
 #include "mdns/responder.h"
 
 #include <memory>
+#include <new>
 
 #include "mdns/core/deregistration.h"
 #include "mdns/core/host_name.h"
@@ -29,9 +30,18 @@ void startTimers(mDNS& m) {
   for (Time* timer :
        {&m.NextCacheSweep, &m.NextScheduledQuery, &m.NextScheduledProbe, &m.NextResponseTime,
         &m.NextNATTime, &m.NextProxyPurgeTime, &m.NextQuestionStopTime, &m.NextUnicastTime,
-        &m.NextTargetUpdate, &m.retryGetAddr})
+        &m.NextTargetUpdate, &m.retryGetAddr}) {
     *timer = now.farFuture();
+  }
   m.rrcache_slotcheck.fill(now.farFuture());
+}
+
+Status startPlatform(mDNS& m) try {
+  const Status status = m.Platform->mDNSPlatformInit(m);
+  uDNS_SetupDNSConfig(m);
+  return status;
+} catch (const std::bad_alloc&) {
+  return StatusUnknown;
 }
 
 void stopNatOperations(mDNS& m) {
@@ -71,8 +81,7 @@ Status mDNS_Init(mDNS& m, PlatformSupport& support, std::span<CacheEntity> cache
 
   startTimers(m);
   addCacheStorage(m, cacheStorage);
-  const Status status = support.mDNSPlatformInit(m);
-  uDNS_SetupDNSConfig(m);
+  const Status status = startPlatform(m);
   if (status != StatusOk) support.mDNSPlatformClose(m);
   return status;
 }
@@ -122,8 +131,9 @@ void mDNS_FinalExit(mDNS& m) {
   m.Platform->mDNSPlatformClose(m);
   emptyCache(m);
   freeAuthGroups(m.AuthTable);
-  for (const AuthRecord& rr : each(m.RecordList))
+  for (const AuthRecord& rr : each(m.RecordList)) {
     logError("mDNS_FinalExit failed to send goodbye for: %p %02X %s", &rr, rr.kind(), rr.resrec);
+  }
 }
 
 }  // namespace mdns

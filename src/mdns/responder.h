@@ -11,7 +11,7 @@
 namespace mdns {
 
 // Forgets all that `m` held. The platform and the storage must last until the final exit. After a
-// failure nothing is left open, and no exit is needed.
+// failure, also for want of memory, nothing is left open and no exit is needed.
 Status mDNS_Init(mDNS& m, PlatformSupport& support, std::span<CacheEntity> cacheStorage,
                  bool advertiseAddresses, CoreCallback callback, void* context);
 

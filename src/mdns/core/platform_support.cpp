@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <system_error>
 
 #include "mdns/core/host_name.h"
@@ -38,8 +40,10 @@ NetResult openUdp(Socket& socket) {
 }
 
 bool succeeds(NetResult result, const char* call) {
-  if (!result.ok()) std::perror(call);
-  return result.ok();
+  if (result.ok()) return true;
+  std::perror(call);
+  std::fflush(stderr);
+  return false;
 }
 
 bool joinGroup(Socket& socket, const Endpoint& via) {
@@ -61,6 +65,8 @@ Socket OpenResponderSocket(const Endpoint& via, uint16_t port) {
   return socket;
 }
 
+// For this instant the port is not shared, so a responder that another process starts just then
+// goes without an interface.
 bool CanBindPort5353() {
   Socket socket;
   return openUdp(socket).ok() && socket.bind({.port = kMulticastDnsPort}).ok();
@@ -75,8 +81,20 @@ PlatformInterface* FindPlatformInterface(PlatformSupport& support, auto matches)
   return found == support.interfaces.end() ? nullptr : &*found;
 }
 
+bool makeRoomForInterface(PlatformSupport& support) try {
+  support.interfaces.emplace_back();
+  return true;
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
+void DropPlatformInterface(PlatformSupport& support, const PlatformInterface& intf) {
+  support.interfaces.remove_if([dropped = &intf](const auto& other) { return &other == dropped; });
+}
+
 bool AddPlatformInterface(mDNS& m, const platform::InterfaceAddress& entry, size_t index) {
-  PlatformInterface& added = m.Platform->interfaces.emplace_back();
+  if (!makeRoomForInterface(*m.Platform)) return false;
+  PlatformInterface& added = m.Platform->interfaces.back();
   added.DeviceName = "eth" + std::to_string(index);
   added.DeviceIndex = index;
   PlatformInterface& first = *FindPlatformInterface(
@@ -90,10 +108,11 @@ bool AddPlatformInterface(mDNS& m, const platform::InterfaceAddress& entry, size
   core.PublishRecords = m.AdvertiseAddresses;
   core.MulticastCapable = true;
 
-  if (!first.GroupSocket.isOpen())
+  if (!first.GroupSocket.isOpen()) {
     first.GroupSocket = OpenResponderSocket(entry.address, kMulticastDnsPort);
+  }
   if (first.GroupSocket.isOpen() && mDNS_RegisterInterface(m, core, false) == StatusOk) return true;
-  m.Platform->interfaces.pop_back();
+  DropPlatformInterface(*m.Platform, added);
   return false;
 }
 
@@ -115,8 +134,11 @@ bool AddSystemInterfaces(mDNS& m) {
 }
 
 void ReleaseAllInterfaces(mDNS& m) {
-  for (auto& interfaces = m.Platform->interfaces; !interfaces.empty(); interfaces.pop_front())
-    mDNS_DeregisterInterface(m, interfaces.front().Core, false);
+  while (!m.Platform->interfaces.empty()) {
+    PlatformInterface& intf = m.Platform->interfaces.front();
+    mDNS_DeregisterInterface(m, intf.Core, false);
+    DropPlatformInterface(*m.Platform, intf);
+  }
 }
 
 bool isUnreachable(NetError error) {
