@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "mdns/wire/record_display.h"
-#include "primitives/byte_order.h"
 
 namespace mdns {
 namespace {
@@ -59,8 +58,9 @@ std::string numberText(const Conversion& how, uint64_t argument) {
   } else if (how.hashes && (how.letter == 'x' || how.letter == 'X')) {
     prefix = {'0', how.letter};
   }
-  if (how.zeroPad && !how.leftJustify && !how.precision && how.width > prefix.size())
+  if (how.zeroPad && !how.leftJustify && !how.precision && how.width > prefix.size()) {
     precision = std::max(precision, how.width - prefix.size());
+  }
   precision = std::min(precision, kMostDigits);
 
   const std::string digits = digitsOf(value, how.letter);
@@ -114,8 +114,9 @@ std::string rawAddressText(Bytes bytes, size_t size) {
   } else if (size == sizeof(HardwareAddress)) {
     for (size_t i = 0; i < size; ++i) join(":", formatText("%02X", {byteAt(bytes, i)}));
   } else if (size == sizeof(IPv6Address)) {
-    for (size_t i = 0; i < size; i += 2)
+    for (size_t i = 0; i < size; i += 2) {
       join(":", formatText("%02X%02X", {byteAt(bytes, i), byteAt(bytes, i + 1)}));
+    }
   } else {
     text = "<< ERROR: Must specify address size (i.e. %.4a=IPv4, %.6a=Ethernet, %.16a=IPv6) >>";
   }
@@ -200,8 +201,9 @@ class Formatter {
 
   std::string fieldText(const Conversion& how) {
     constexpr std::string_view kNumberLetters = "diuoxXp";
-    if (kNumberLetters.find(how.letter) != kNumberLetters.npos)
+    if (kNumberLetters.find(how.letter) != kNumberLetters.npos) {
       return numberText(how, nextArgument().number);
+    }
     switch (how.letter) {
       case '%':
         return "%";

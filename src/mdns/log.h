@@ -29,13 +29,15 @@ void logError(std::string_view format, const auto&... arguments) {
 }
 
 void logProxy(std::string_view format, const auto&... arguments) {
-  if (logSettings.loggingEnabled)
+  if (logSettings.loggingEnabled) {
     mDNSLogMessage(LogLevel::SleepProxy, format, {FormatArgument(arguments)...});
+  }
 }
 
 void logInfo(std::string_view format, const auto&... arguments) {
-  if (logSettings.loggingEnabled)
+  if (logSettings.loggingEnabled) {
     mDNSLogMessage(LogLevel::Information, format, {FormatArgument(arguments)...});
+  }
 }
 
 // Rations a line that a peer can provoke at will.

@@ -23,7 +23,7 @@ class Time {
   constexpr uint32_t count() const { return count_; }
   constexpr bool isSet() const { return count_ != 0; }
   constexpr Time nonZero() const { return isSet() ? *this : Time(1); }
-  constexpr Time farFuture() const { return *this + 0x78000000; }
+  constexpr Time farFuture() const { return *this + kFarFuture; }
 
   constexpr Time operator+(int64_t span) const { return Time(count_ + uint32_t(span)); }
   constexpr Time operator-(int64_t span) const { return Time(count_ - uint32_t(span)); }
@@ -33,6 +33,8 @@ class Time {
   constexpr std::strong_ordering operator<=>(Time other) const { return *this - other <=> 0; }
 
  private:
+  static constexpr Ticks kFarFuture = 0x78000000;
+
   uint32_t count_ = 0;
 };
 

@@ -69,8 +69,9 @@ bool LocalOnlyRecordAnswersQuestion(const AuthRecord& local, const Question& q) 
 }
 
 bool UnicastResponseAnswersQuestion(const ResourceRecord& rr, const Question& q) {
-  if (isSet(rr.InterfaceID) && (q.isUnicast() || !covers(q.InterfaceID, rr.InterfaceID)))
+  if (isSet(rr.InterfaceID) && (q.isUnicast() || !covers(q.InterfaceID, rr.InterfaceID))) {
     return false;
+  }
   return contentAnswers(rr, q);
 }
 

@@ -14,8 +14,9 @@ constexpr uint32_t kLongestRegisteredTtl = INT32_MAX / TicksPerSecond;
 const char* mismatchOf(InterfaceId id, AuthRecordScope scope) {
   if (id == InterfaceId::LocalOnly && scope != AuthRecordLocalOnly) return "LocalOnly";
   if (id == InterfaceId::PeerToPeer && scope != AuthRecordPeerToPeer) return "P2P";
-  if (!isSet(id) && (scope == AuthRecordLocalOnly || scope == AuthRecordPeerToPeer))
+  if (!isSet(id) && (scope == AuthRecordLocalOnly || scope == AuthRecordPeerToPeer)) {
     return "InterfaceAny";
+  }
   return nullptr;
 }
 

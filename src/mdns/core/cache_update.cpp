@@ -17,6 +17,13 @@ bool outlivesNextSecond(const mDNS& m, const CacheRecord& cr) {
   return cr.expiry() - m.timenow > TicksPerSecond;
 }
 
+// Some devices send a TXT record with both of these, so often that it is not worth a log line.
+bool isCommonSlip(const ResourceRecord& rr, uint32_t freshTtl) {
+  constexpr uint32_t kEarlierTtl = 240;
+  constexpr uint32_t kLaterTtl = 60;
+  return rr.rrtype == DnsType::TXT && rr.ttl == kEarlierTtl && freshTtl == kLaterTtl;
+}
+
 void makeUnique(const mDNS& m, CacheRecord& cr, RecordKind kind) {
   for (Question& q : each(m.QuestionList)) {
     if (ResourceRecordAnswersQuestion(cr.resrec, q)) ++q.uniqueAnswers;
@@ -47,8 +54,9 @@ void CacheUpdate::take() {
   const ResourceRecord& received = m_.rec.resrec;
   for (CacheRecord& cached : cachedUnder(m_, received.nameHash, received.name)) {
     if (haveSameSource(received, cached.resrec) && sameContent(received, cached.resrec) &&
-        merge(cached, received))
+        merge(cached, received)) {
       return;
+    }
   }
   if (received.ttl > 0) add(received);
 }
@@ -104,9 +112,9 @@ void CacheUpdate::flushSibling(CacheRecord& sibling, const CacheRecord& fresh) {
   if (livesOn && m_.timenow - sibling.timeReceived < TicksPerSecond) {
     // It belongs to the same burst, and the records of a set must expire together.
     if (rr.ttl != freshTtl && freshTtl > 1) {
-      const bool isCommonSlip = rr.rrtype == DnsType::TXT && rr.ttl == 240 && freshTtl == 60;
-      if (!isUnicastDns_ && !isCommonSlip)
+      if (!isUnicastDns_ && !isCommonSlip(rr, freshTtl)) {
         logInfo("Correcting TTL from %4d to %4d for %s", rr.ttl, freshTtl, rr);
+      }
       rr.ttl = freshTtl;
     }
     sibling.timeReceived = m_.timenow;
@@ -127,8 +135,9 @@ void CacheUpdate::finish() {
     const ResourceRecord& rr = fresh->resrec;
     for (CacheRecord& sibling : cachedUnder(m_, rr.nameHash, rr.name)) {
       if (haveSameSource(rr, sibling.resrec) && rr.rrtype == sibling.resrec.rrtype &&
-          rr.rrclass == sibling.resrec.rrclass)
+          rr.rrclass == sibling.resrec.rrclass) {
         flushSibling(sibling, *fresh);
+      }
     }
     if (!fresh->deliveryDelay.isSet()) continue;
 

@@ -43,8 +43,9 @@ bool endsPolling(const Question& q, const ResourceRecord& rr, AnswerEvent event)
 void callQuestion(mDNS& m, Question& q, const ResourceRecord& rr, AnswerEvent event) {
   const CallbackBracket bracket(m, "AnswerCurrentQuestionWithResourceRecord");
   if (!deniesType(rr, q.qtype)) return q.callback(m, q, &rr, event);
+  constexpr uint32_t kDenialTtl = 1;
   CacheRecord denial;
-  MakeNegativeCacheRecord(m, denial, q.qname, q, 1, rr.InterfaceID, q.server);
+  MakeNegativeCacheRecord(m, denial, q.qname, q, kDenialTtl, rr.InterfaceID, q.server);
   q.callback(m, q, &denial.resrec, event);
 }
 
@@ -52,17 +53,19 @@ void callQuestion(mDNS& m, Question& q, const ResourceRecord& rr, AnswerEvent ev
 void noteAnswerPacket(mDNS& m, Question& q) {
   constexpr uint32_t kBurst = 10;
   constexpr Ticks kSlowInterval = 27 * kInitialQueryInterval;
+  constexpr Ticks kLongestJitter = seconds(4);
 
   if (std::exchange(q.lastAnswerPacket, m.PacketCounter) == m.PacketCounter) return;
   if (q.isUnicast() || !q.isActive() || ++q.recentAnswerPackets < kBurst ||
-      q.ThisQInterval <= kSlowInterval || m.timenow - q.lastTransmitTime >= TicksPerSecond)
+      q.ThisQInterval <= kSlowInterval || m.timenow - q.lastTransmitTime >= TicksPerSecond) {
     return;
+  }
   logError(
       "CacheRecordAdd: %##s (%s) got immediate answer burst (%d); restarting exponential backoff "
       "sequence (%d)",
       q.qname, q.qtype, q.recentAnswerPackets, q.ThisQInterval);
   q.ThisQInterval = kInitialQueryInterval;
-  q.lastQueryTime = m.timenow - kInitialQueryInterval + mDNSRandomUpTo(seconds(4));
+  q.lastQueryTime = m.timenow - kInitialQueryInterval + mDNSRandomUpTo(kLongestJitter);
   SetNextQueryTime(m, q);
 }
 
@@ -85,8 +88,9 @@ void shed(const Question& q, CacheRecord& cr) {
 void deliverToAll(mDNS& m, CacheRecord& cr, Question* const& end, AnswerEvent event,
                   const char* caller) {
   walkQuestions(m, m.QuestionList, end, caller, [&](const Question& q) {
-    if (ResourceRecordAnswersQuestion(cr.resrec, q))
+    if (ResourceRecordAnswersQuestion(cr.resrec, q)) {
       AnswerCurrentQuestionWithResourceRecord(m, cr, event);
+    }
   });
 }
 
@@ -94,8 +98,9 @@ void deliverToAll(mDNS& m, AuthRecord& rr, Question* first, Question* const& end
                   const char* caller) {
   walkQuestions(m, first, end, caller, [&](const Question& q) {
     if (rr.isLocalOnly() ? LocalOnlyRecordAnswersQuestion(rr, q)
-                         : ResourceRecordAnswersQuestion(rr.resrec, q))
+                         : ResourceRecordAnswersQuestion(rr.resrec, q)) {
       AnswerLocalQuestionWithLocalAuthRecord(m, rr, event);
+    }
   });
 }
 
@@ -107,19 +112,18 @@ bool asCurrentQuestion(mDNS& m, Question& q, auto deliver) {
 }
 
 void takeBackLocalAddresses(mDNS& m, Question& q) {
-  AuthRecord* next = localRecordsOf(m.AuthTable, q.nameHash, q.qname);
-  while (next && m.CurrentQuestion == &q) {
-    AuthRecord& rr = *std::exchange(next, next->next);
-    if (!rr.isLocalAddress() || !LocalOnlyRecordAnswersQuestion(rr, q)) continue;
+  AuthRecord* first = localRecordsOf(m.AuthTable, q.nameHash, q.qname);
+  walkRecords(m, first, "LocalRecordRmvEventsForQuestion", [&](AuthRecord& rr) {
+    if (m.CurrentQuestion != &q) return;
+    if (!rr.isLocalAddress() || !LocalOnlyRecordAnswersQuestion(rr, q)) return;
     if (q.CurrentAnswers > 0 && q.LOAddressAnswers > 0) {
-      AnswerLocalQuestionWithLocalAuthRecord(m, rr, AnswerEvent::Remove);
-      continue;
+      return AnswerLocalQuestionWithLocalAuthRecord(m, rr, AnswerEvent::Remove);
     }
     logError(
         "LocalRecordRmvEventsForQuestion: ERROR!! CurrentAnswers or LOAddressAnswers is zero %p "
         "%##s (%s) CurrentAnswers %d, LOAddressAnswers %d",
         &q, q.qname, q.qtype, q.CurrentAnswers, q.LOAddressAnswers);
-  }
+  });
 }
 
 }  // namespace
@@ -220,8 +224,9 @@ void CacheRecordAdd(mDNS& m, CacheRecord& cr) {
     q.unansweredQueries = 0;
     if (q.CurrentAnswers > kMostAnswers) shed(q, cr);
   }
-  if (!cr.deliveryDelay.isSet())
+  if (!cr.deliveryDelay.isSet()) {
     deliverToAll(m, cr, m.NewQuestionList, AnswerEvent::Add, "CacheRecordAdd");
+  }
   ScheduleRecordRefresh(m, cr);
 }
 

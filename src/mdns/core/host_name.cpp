@@ -22,8 +22,9 @@ AuthRecord* primaryAddressRecord(const mDNS& m) {
 void renameHost(mDNS& m) {
   const DomainLabel taken = m.HostNameLabel;
   if (m.StatusCallback) m.StatusCallback(m, StatusNameConflict);
-  if (DomainLabelsEqual(m.HostNameLabel.text(), taken.text()))
+  if (DomainLabelsEqual(m.HostNameLabel.text(), taken.text())) {
     BumpLabelSuffix(m.HostNameLabel, LabelStyle::Plain);
+  }
   mDNS_SetFQDN(m);
   logError("Local Hostname %#s.local already in use; will try %#s.local instead", taken,
            m.HostNameLabel);
@@ -63,8 +64,9 @@ void withdrawHostRecords(mDNS& m, NetworkInterfaceInfo& intf) {
     if (other.AddressRecord.setHead == &intf.AddressRecord) other.AddressRecord.setHead = primary;
   }
   for (AuthRecord* rr : {&intf.AddressRecord, &intf.ReverseRecord, &intf.HostInfoRecord}) {
-    if (rr->kind() != RecordKindUnregistered)
+    if (rr->kind() != RecordKindUnregistered) {
       mDNS_Deregister_internal(m, *rr, DeregistrationMode::Normal);
+    }
   }
 }
 

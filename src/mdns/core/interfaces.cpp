@@ -20,6 +20,8 @@ namespace {
 
 constexpr Ticks kInterfaceReconfirmation = seconds(30);
 constexpr Ticks kFlappingDelay = seconds(5);
+constexpr Ticks kFlappingQueryInterval = 9 * kInitialQueryInterval;
+constexpr uint32_t kUnicastRequestsOnNewLink = 2;
 
 bool hasAddressOfType(const mDNS& m, InterfaceId id, AddressType type) {
   return findIn(m.InterfaceList, [&](const NetworkInterfaceInfo& other) {
@@ -37,10 +39,10 @@ void restartQuestions(mDNS& m, InterfaceId id, bool flapping) {
   for (Question& q : each(m.QuestionList)) {
     if (q.isUnicast() || !covers(q.InterfaceID, id)) continue;
     const bool sawItFlap = flapping && (q.FlapInterface1 == id || q.FlapInterface2 == id);
-    const Ticks interval = sawItFlap ? 9 * kInitialQueryInterval : kInitialQueryInterval;
+    const Ticks interval = sawItFlap ? kFlappingQueryInterval : kInitialQueryInterval;
     if (q.ThisQInterval == kDormant || q.ThisQInterval > interval) {
       q.ThisQInterval = interval;
-      q.UnicastRequests = 2;
+      q.UnicastRequests = kUnicastRequestsOnNewLink;
     }
     q.lastQueryTime = m.timenow - q.ThisQInterval + (sawItFlap ? kFlappingDelay : 0);
     q.recentAnswerPackets = 0;
@@ -58,8 +60,9 @@ void restartRecords(mDNS& m, InterfaceId id, uint8_t announcements) {
 }
 
 void joinLink(mDNS& m, const NetworkInterfaceInfo& intf, bool flapping) {
-  if (!m.SuppressSending.isSet())
+  if (!m.SuppressSending.isSet()) {
     m.SuppressSending = m.timenow + mDNSRandomUpTo(kInitialQueryInterval);
+  }
   if (flapping) {
     logError("mDNS_RegisterInterface: Frequent transitions for interface %s (%#a)",
              intf.InterfaceName, intf.Address);

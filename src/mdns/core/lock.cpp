@@ -28,8 +28,9 @@ Time nextEventTime(const mDNS& m) {
 
   Time next = m.NewQuestionList ? m.NewQuestionList->answerDelay : m.timenow.farFuture();
   for (const Time time : {m.NextUnicastTime, m.NextNATTime, m.NextCacheSweep, m.NextProxyPurgeTime,
-                          m.NextQuestionStopTime})
+                          m.NextQuestionStopTime}) {
     pullForward(next, time);
+  }
   if (m.NextTargetUpdate.isSet()) pullForward(next, m.NextTargetUpdate);
 
   if (m.SleepDelayUntil.isSet()) {
@@ -40,8 +41,9 @@ Time nextEventTime(const mDNS& m) {
   if (m.SuppressSending.isSet()) {
     pullForward(next, m.SuppressSending);
   } else {
-    for (const Time time : {m.NextScheduledQuery, m.NextScheduledProbe, m.NextResponseTime})
+    for (const Time time : {m.NextScheduledQuery, m.NextScheduledProbe, m.NextResponseTime}) {
       pullForward(next, time);
+    }
   }
   return next;
 }

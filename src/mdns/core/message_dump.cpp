@@ -99,8 +99,9 @@ void logBytes(Bytes bytes) {
   if (!logSettings.loggingEnabled) return;
   for (size_t offset = 0; offset < bytes.size(); offset += kBytesPerLine) {
     std::string line = formatText("%04X", {offset});
-    for (const uint8_t byte : clip(bytes, offset, kBytesPerLine))
+    for (const uint8_t byte : clip(bytes, offset, kBytesPerLine)) {
       line += formatText(" %02X", {byte});
+    }
     logInfo("%s", line);
   }
 }

@@ -80,15 +80,18 @@ bool readQuestions(const ReceivedMessage& message, InterfaceId id,
 
 std::optional<Question> readFirstQuestion(const ReceivedMessage& message) {
   Question q;
-  if (message.header.questions == 0 || !ReadDNSQuestion(message, kHeaderSize, InterfaceId::Any, q))
+  if (message.header.questions == 0 ||
+      !ReadDNSQuestion(message, kHeaderSize, InterfaceId::Any, q)) {
     return {};
+  }
   return q;
 }
 
 Position GetLargeResourceRecord(mDNS& m, const ReceivedMessage& message, size_t at, InterfaceId id,
                                 RecordKind section, LargeCacheRecord& large) {
-  if (&large == &m.rec && large.resrec.RecordType != RecordKindUnregistered)
+  if (&large == &m.rec && large.resrec.RecordType != RecordKindUnregistered) {
     logError("GetLargeResourceRecord: m->rec appears to be already in use for %s", large.resrec);
+  }
   static_cast<CacheState&>(large) = {
       .timeReceived = m.timenow, .nextRequiredQuery = m.timenow, .lastUsed = m.timenow};
   return readRecord(message, at, id, section, large.resrec, large.buffer);
@@ -109,8 +112,9 @@ std::vector<Option> readOptions(mDNS& m, const ReceivedMessage& message, size_t 
   const Position at = locateOptRecord(message, leastDataLength);
   if (!at) return {};
   const primitives::ScopeExit release([&] { m.rec.release(); });
-  if (!GetLargeResourceRecord(m, message, *at, InterfaceId::Any, RecordKindAdditional, m.rec))
+  if (!GetLargeResourceRecord(m, message, *at, InterfaceId::Any, RecordKindAdditional, m.rec)) {
     return {};
+  }
   return optionsOf(m.rec.resrec);
 }
 
@@ -129,13 +133,15 @@ uint32_t readUpdateLease(mDNS& m, const ReceivedMessage& message) {
 bool putHINFO(const mDNS& m, DNSMessage& message, const CredentialEntry* credentials) {
   if (!isPrivate(credentials)) return true;
   DomainName name;
-  if (!AddDomainLabel(name, m.HostNameLabel) || !JoinDomainNames(name, credentials->domain))
+  if (!AddDomainLabel(name, m.HostNameLabel) || !JoinDomainNames(name, credentials->domain)) {
     return false;
+  }
 
   std::array<uint8_t, sizeof m.HardwareInfo + sizeof m.SoftwareInfo> data;
   WireWriter out(data);
-  for (const Bytes text : {Bytes(m.HardwareInfo), Bytes(m.SoftwareInfo)})
+  for (const Bytes text : {Bytes(m.HardwareInfo), Bytes(m.SoftwareInfo)}) {
     out.bytes(text.first(1 + size_t{text[0]}));
+  }
   return putAdditional(message, name, DnsType::HINFO, kClassInternet, 0,
                        DataStore(data).first(out.size()));
 }

@@ -65,22 +65,26 @@ class RecordReceiver {
   void receive(ResourceRecord& rr) {
     if (rr.isNegative() || rr.rrtype == DnsType::TSIG) return;
     if (rr.rrtype == DnsType::OPT) {
-      if (envelope_.isMulticast() || isFromLink_)
+      if (envelope_.isMulticast() || isFromLink_) {
         dropRecordsOfAwakeOwners(m_, optionsOf(rr), rr.InterfaceID);
+      }
       return;
     }
-    if (isCnameLoop(rr))
+    if (isCnameLoop(rr)) {
       return logInfo("mDNSCoreReceiveResponse: CNAME loop domain name %##s", rr.name);
+    }
     if (messageId_ != 0) rr.ttl = UnicastAnswerTTL(llqAnswer_, rr.ttl);
 
     const bool isWanted = isAcceptable(rr);
-    if (messageId_ == 0 && rr.rrtype != DnsType::NSEC)
+    if (messageId_ == 0 && rr.rrtype != DnsType::NSEC) {
       checkForConflicts(m_, rr, envelope_, isWanted, isFromLink_);
+    }
 
     if (!isWanted) {
       // A server may add what the records that it has just given point to.
-      if (!cache_.hasTakenRecordPointingTo(rr))
+      if (!cache_.hasTakenRecordPointingTo(rr)) {
         return logInfo("mDNSCoreReceiveResponse ignoring %s", rr);
+      }
       rr.server = server_;
     }
     if (m_.rrcache_size > 0) cache_.take();

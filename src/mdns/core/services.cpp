@@ -43,8 +43,9 @@ void setUpMembers(ServiceRecordSet& set, const ServiceDescription& service) {
 
 // The priority and the weight are zero.
 bool describeInstance(AuthRecord& srv, const ServiceDescription& service, uint16_t port) {
-  if (!ConstructServiceName(srv.namestorage, &service.instance, service.type, service.domain))
+  if (!ConstructServiceName(srv.namestorage, &service.instance, service.type, service.domain)) {
     return false;
+  }
   std::fill_n(srv.resrec.rdata.begin(), layoutOf(DnsType::SRV).prefix, 0);
   setServicePort(srv.resrec, port);
   setTarget(srv.resrec, service.host);
@@ -62,8 +63,9 @@ bool describeMembers(ServiceRecordSet& set, const ServiceDescription& service) {
   if (!ConstructServiceName(set.ServiceEnumRecord.namestorage, nullptr, kServiceEnumerationType,
                             service.domain) ||
       !describeInstance(set.ServiceSRVRecord, service, service.port) ||
-      !describePointer(set, set.ServicePTRRecord, service.type, service.domain))
+      !describePointer(set, set.ServicePTRRecord, service.type, service.domain)) {
     return false;
+  }
   setTarget(set.ServiceEnumRecord.resrec, set.ServicePTRRecord.namestorage);
   set.ServiceTXTRecord.namestorage = set.ServiceSRVRecord.namestorage;
   set.ServiceTXTRecord.DependentOn = &set.ServiceSRVRecord;
@@ -117,9 +119,10 @@ Status mDNS_RegisterService(mDNS& m, ServiceRecordSet& set, const ServiceDescrip
   if (!set.ServiceTXTRecord.rdatastorage.reserve(service.txt.size())) return StatusNoMemory;
 
   setUpMembers(set, service);
-  if (service.port == 0)
+  if (service.port == 0) {
     return mDNS_RegisterAbsentService(m, set.ServiceSRVRecord, service, ForwardToServiceCallback,
                                       &set);
+  }
   if (!describeMembers(set, service)) return StatusBadParameter;
   setData(set.ServiceTXTRecord.resrec, service.txt);
   return registerMembers(m, set);
@@ -134,8 +137,9 @@ Status mDNS_RegisterAbsentService(mDNS& m, AuthRecord& rr, const ServiceDescript
 }
 
 Status mDNS_DeregisterService_drt(mDNS& m, ServiceRecordSet& set, DeregistrationMode mode) {
-  if (servicePortOf(set.ServiceSRVRecord.resrec) == 0)
+  if (servicePortOf(set.ServiceSRVRecord.resrec) == 0) {
     return mDNS_Deregister(m, set.ServiceSRVRecord);
+  }
   if (set.ServicePTRRecord.kind() == RecordKindUnregistered) return StatusBadReference;
   if (set.ServicePTRRecord.kind() == RecordKindDeregistering) {
     logInfo("Service set for %##s already in the process of deregistering",
@@ -150,8 +154,9 @@ Status mDNS_DeregisterService_drt(mDNS& m, ServiceRecordSet& set, Deregistration
   mDNS_Deregister_internal(m, set.ServiceSRVRecord, DeregistrationMode::Repeat);
   mDNS_Deregister_internal(m, set.ServiceTXTRecord, DeregistrationMode::Repeat);
   mDNS_Deregister_internal(m, set.ServiceEnumRecord, mode);
-  for (ExtraRecord& extra : each(set.extras))
+  for (ExtraRecord& extra : each(set.extras)) {
     mDNS_Deregister_internal(m, extra.record, DeregistrationMode::Repeat);
+  }
   for (AuthRecord& subtype : set.subtypes) mDNS_Deregister_internal(m, subtype, mode);
   return mDNS_Deregister_internal(m, set.ServicePTRRecord, mode);
 }
@@ -178,8 +183,9 @@ Status mDNS_RenameService(mDNS& m, ServiceRecordSet& set, const DomainLabel* ins
                              .txt = set.ServiceTXTRecord.resrec.data(),
                              .subtypes = set.subtypes,
                              .InterfaceID = set.ServicePTRRecord.resrec.InterfaceID};
-  if (!SplitServiceName(srv.resrec.name, service.instance, service.type, service.domain))
+  if (!SplitServiceName(srv.resrec.name, service.instance, service.type, service.domain)) {
     return StatusBadParameter;
+  }
   if (srv.targetMode == Target_Manual) service.host = copyOf(*targetOf(srv.resrec));
   if (instance) {
     service.instance = *instance;

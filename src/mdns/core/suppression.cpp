@@ -40,8 +40,10 @@ bool ShouldSuppressQuery(mDNS& m, NameView name, DnsType type, InterfaceId id) {
   const AddressType wanted = type == DnsType::A ? AddressType::IPv4 : AddressType::IPv6;
   if (staysOnHost(id) || id == InterfaceId::Unicast) id = InterfaceId::Any;
   for (const NetworkInterfaceInfo& intf : each(m.InterfaceList)) {
-    if (intf.Address.type == wanted && covers(id, intf.InterfaceID) && isRoutable(m, intf.Address))
+    if (intf.Address.type == wanted && covers(id, intf.InterfaceID) &&
+        isRoutable(m, intf.Address)) {
       return false;
+    }
   }
   logInfo(
       "ShouldSuppressQuery: Query suppressed for %##s, qtype %s, because no matching interface "
@@ -60,8 +62,9 @@ void CheckSuppressUnusableQuestions(mDNS& m) {
   while (Question* q = m.RestartQuestion) {
     m.RestartQuestion = q->next;
     if (!q->isUnicast() || !q->SuppressUnusable ||
-        q->SuppressQuery == ShouldSuppressQuery(m, q->qname, q->qtype, q->InterfaceID))
+        q->SuppressQuery == ShouldSuppressQuery(m, q->qname, q->qtype, q->InterfaceID)) {
       continue;
+    }
     q->SuppressQuery = !q->SuppressQuery;
     if (takeBackAnswers(m, *q)) {
       mDNS_StopQuery_internal(m, *q);

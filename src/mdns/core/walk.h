@@ -8,8 +8,9 @@
 namespace mdns {
 
 void walkRecords(mDNS& m, AuthRecord* first, const char* caller, auto visit) {
-  if (m.CurrentRecord)
+  if (m.CurrentRecord) {
     logError("%s ERROR m->CurrentRecord already set %s", caller, m.CurrentRecord->resrec);
+  }
   m.CurrentRecord = first;
   while (AuthRecord* rr = m.CurrentRecord) {
     visit(*rr);
@@ -19,8 +20,9 @@ void walkRecords(mDNS& m, AuthRecord* first, const char* caller, auto visit) {
 
 // Stops before `end`, which is read anew for each step.
 void walkQuestions(mDNS& m, Question* first, Question* const& end, const char* caller, auto visit) {
-  if (const Question* q = m.CurrentQuestion)
+  if (const Question* q = m.CurrentQuestion) {
     logError("%s ERROR m->CurrentQuestion already set: %##s (%s)", caller, q->qname, q->qtype);
+  }
   m.CurrentQuestion = first;
   while (m.CurrentQuestion && m.CurrentQuestion != end) {
     Question* q = m.CurrentQuestion;

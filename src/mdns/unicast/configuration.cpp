@@ -126,8 +126,9 @@ void reloadPrimaryInterface(mDNS& m) {
     return mDNS_SetPrimaryInterfaceInfo(m, unlessZero(v4), unlessZero(v6), unlessZero(router));
   }
   mDNS_SetPrimaryInterfaceInfo(m, nullptr, nullptr, nullptr);
-  if (!NameView(m.DynamicFQDN).isRoot())
+  if (!NameView(m.DynamicFQDN).isRoot()) {
     m.Platform->mDNSPlatformHostNameStatus(m.DynamicFQDN, StatusTransient);
+  }
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ bool IsLocalDomainName(NameView name) {
 }
 
 size_t EstimateNameLength(NameView name, NameView earlier) {
-  constexpr size_t kPointerSize = 2;
   if (!name.isValid()) return kInvalidNameLength;
   for (NameView tail = name; !tail.isRoot(); tail = tail.rest()) {
     if (DomainNamesEqual(tail, earlier)) return name.length() - tail.length() + kPointerSize;
@@ -181,8 +180,9 @@ DomainName inLowerCase(NameView name) {
 
 uint32_t hashOf(Bytes bytes) {
   uint32_t sum = 0;
-  for (; bytes.size() >= 2; bytes = bytes.subspan(2))
+  for (; bytes.size() >= 2; bytes = bytes.subspan(2)) {
     sum = std::rotl(sum + primitives::loadBig<uint16_t>(bytes.data()), 3);
+  }
   return sum + (uint32_t{byteAt(bytes, 0)} << 8);
 }
 

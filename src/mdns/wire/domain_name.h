@@ -15,6 +15,7 @@ namespace mdns {
 constexpr size_t kMaxLabelLength = 63;
 constexpr size_t kMaxNameLength = 256;  // with the final zero
 constexpr size_t kInvalidNameLength = kMaxNameLength + 1;
+constexpr size_t kPointerSize = 2;  // of a compressed name
 
 inline Bytes bytesOf(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

@@ -18,8 +18,9 @@ void skipDomainName(ByteReader& reader) {
   while (const uint8_t length = reader.u8()) {
     if ((length & kPointerMark) == kPointerMark) return reader.skip(1);
     reader.skip(length);
-    if (length > kMaxLabelLength || reader.position() - start >= kMaxNameLength)
+    if (length > kMaxLabelLength || reader.position() - start >= kMaxNameLength) {
       return reader.skip(SIZE_MAX);
+    }
   }
 }
 
@@ -63,8 +64,9 @@ bool readTypeBitmap(Bytes message, size_t at, ResourceRecord& rr) {
   ByteReader reader(message.subspan(*afterName));
   const uint8_t window = reader.u8();
   const Bytes bitmap = reader.take(reader.u8());
-  if (reader.failed() || reader.remaining() || window != 0 || bitmap.size() > kTypeBitmapSize)
+  if (reader.failed() || reader.remaining() || window != 0 || bitmap.size() > kTypeBitmapSize) {
     return false;
+  }
   std::fill_n(rr.rdata.begin(), kTypeBitmapSize, 0);
   std::ranges::copy(bitmap, rr.rdata.begin());
   return true;

@@ -88,8 +88,9 @@ void putDomainNameAsLabels(WireWriter& out, NameView name, Compression compressi
   }
   const Bytes earlier = compression == Compression::On ? out.written() : Bytes();
   for (; !name.isRoot(); name = name.rest()) {
-    if (const auto offset = findEarlierCopy(earlier, name))
+    if (const auto offset = findEarlierCopy(earlier, name)) {
       return out.u16(kPointerMark << 8 | *offset);
+    }
     out.bytes(name.storage().first(1 + name.label().size()));
   }
   out.u8(0);

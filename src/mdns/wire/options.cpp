@@ -37,8 +37,9 @@ LLQOption readLLQ(ByteReader& reader) {
 
 OwnerData readOwner(ByteReader& reader, size_t length) {
   OwnerData owner{reader.u8(), reader.u8()};
-  for (auto* field : {&owner.hostAddress, &owner.interfaceAddress, &owner.password})
+  for (auto* field : {&owner.hostAddress, &owner.interfaceAddress, &owner.password}) {
     std::ranges::copy(reader.take(field->size()), field->begin());
+  }
   if (length < kLongOwnerLength) owner.interfaceAddress = owner.hostAddress;
   return owner;
 }
@@ -77,8 +78,9 @@ void append(std::vector<uint8_t>& bytes, const HardwareAddress& address) {
 std::vector<Option> optionsOf(const ResourceRecord& opt) {
   std::vector<Option> options;
   for (Bytes table = opt.data(); table.size() >= kOptionEntrySize;
-       table = table.subspan(kOptionEntrySize))
+       table = table.subspan(kOptionEntrySize)) {
     options.push_back(readEntry(table.first(kOptionEntrySize)));
+  }
   return options;
 }
 
@@ -128,8 +130,9 @@ std::vector<uint8_t> wireFormOf(const Option& option) {
       append(wire, option.owner.version);
       append(wire, option.owner.sequence);
       append(wire, option.owner.hostAddress);
-      if (option.owner.interfaceAddress != option.owner.hostAddress)
+      if (option.owner.interfaceAddress != option.owner.hostAddress) {
         append(wire, option.owner.interfaceAddress);
+      }
       break;
     default:
       return {};

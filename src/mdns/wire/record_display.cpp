@@ -22,8 +22,9 @@ constexpr std::pair<DnsType, const char*> kTypeNames[] = {
 
 std::string stringsText(Bytes data) {
   std::string text = formatText("%#s", {data});
-  while (!(data = clip(data, 1 + size_t{byteAt(data, 0)})).empty())
+  while (!(data = clip(data, 1 + size_t{byteAt(data, 0)})).empty()) {
     text += formatText("\u00A6%#s", {data});
+  }
   return text;
 }
 

@@ -25,13 +25,13 @@ size_t lengthWithNames(const ResourceRecord& rr, Measure measure) {
   const DataLayout layout = layoutOf(rr.rrtype);
   const DataFields fields(rr.rrtype, rr.rdata);
   size_t length = layout.prefix + layout.suffix;
-  for (const NameView name : fields.names())
+  for (const NameView name : fields.names()) {
     length += measure == Measure::Estimate ? EstimateNameLength(name, rr.name) : name.length();
+  }
   return length;
 }
 
 size_t nsecLength(const ResourceRecord& rr, Measure measure) {
-  constexpr size_t kPointerSize = 2;
   constexpr size_t kWindowHeaderSize = 2;
   const size_t bitmap = trimmedBitmapOf(rr).size();
   return (measure == Measure::Estimate ? kPointerSize : rr.name.length()) +
@@ -208,13 +208,15 @@ void SetRecordRData(ResourceRecord& rr, DataStore store, uint16_t length) {
 bool SameRecordData(const ResourceRecord& rr, Bytes otherStore, NameComparer sameName) {
   if (rr.rrtype == DnsType::OPT) return false;
   if (lacksData(rr)) return true;
-  if (rr.rrtype == DnsType::NSEC)
+  if (rr.rrtype == DnsType::NSEC) {
     return std::ranges::equal(bitmapOf(rr.rdata), bitmapOf(otherStore));
+  }
 
   const DataFields ours(rr.rrtype, rr.rdata);
   const DataFields theirs(rr.rrtype, otherStore);
-  if (ours.names().empty())
+  if (ours.names().empty()) {
     return std::ranges::equal(rr.data(), clip(otherStore, 0, rr.dataLength));
+  }
   if (ours.nameCount == 1 && ours.prefix.empty()) sameName = DomainNamesEqual;
   return std::ranges::equal(ours.prefix, theirs.prefix) &&
          std::ranges::equal(ours.suffix, theirs.suffix) &&

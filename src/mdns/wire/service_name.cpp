@@ -37,8 +37,9 @@ const char* checkType(NameView type) {
   const std::string_view word = protocol.substr(1);
   const auto mayStandInside = [](char c) { return isLetterOrDigit(c) || c == '-' || c == '_'; };
   if (word.empty() || !isLetterOrDigit(word.front()) || !isLetterOrDigit(word.back()) ||
-      !std::ranges::all_of(word, mayStandInside))
+      !std::ranges::all_of(word, mayStandInside)) {
     return "Application protocol name must contain only letters, digits, and hyphens";
+  }
   if (!isTransportLabel(type.rest().label())) return "Transport protocol name must be _udp or _tcp";
   if (CountDomainLabels(type) != 2) return "Service type must have only two labels";
   return nullptr;
@@ -47,8 +48,9 @@ const char* checkType(NameView type) {
 const char* checkDomain(NameView domain) {
   static constexpr DomainName kLocalArpa = nameFromLabels({"local", "arpa"});
   if (domain.isRoot()) return "Service domain must be non-empty";
-  if (DomainNamesEqual(domain, kLocalArpa))
+  if (DomainNamesEqual(domain, kLocalArpa)) {
     return "Illegal domain \"local.arpa.\" Use \"local.\" (or empty string)";
+  }
   return nullptr;
 }
 
@@ -74,8 +76,9 @@ bool ConstructServiceName(DomainName& name, const DomainLabel* instance, NameVie
   if (!hasUsableLength(type, domain)) return false;
   if (const char* reason = checkType(type)) return refuse(reason);
   if (const char* reason = checkDomain(domain)) return refuse(reason);
-  if (!JoinDomainNames(built, type) || !JoinDomainNames(built, domain))
+  if (!JoinDomainNames(built, type) || !JoinDomainNames(built, domain)) {
     return refuse("Service domain too long");
+  }
   name = built;
   return true;
 }
@@ -83,8 +86,10 @@ bool ConstructServiceName(DomainName& name, const DomainLabel* instance, NameVie
 bool SplitServiceName(NameView name, DomainLabel& instance, DomainName& type, DomainName& domain) {
   const NameView protocol = name.rest();
   const NameView transport = protocol.rest();
-  if (!name.isValid() || !protocol.label().starts_with('_') || !isTransportLabel(transport.label()))
+  if (!name.isValid() || !protocol.label().starts_with('_') ||
+      !isTransportLabel(transport.label())) {
     return false;
+  }
   LabelFromString(instance, name.label());
   type = nameFromLabels({protocol.label(), transport.label()});
   domain = copyOf(transport.rest());
