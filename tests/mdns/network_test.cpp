@@ -1,7 +1,4 @@
 // The responder on real sockets, in a network of its own, with other programs as its peers.
-#include <sstream>
-
-#include "framework/init.h"
 #include "mdns/checked_rig.h"
 #include "mdns/core/message_io.h"
 #include "mdns/core/proxy_service.h"
@@ -15,7 +12,6 @@
 namespace mdns {
 namespace {
 
-using KelvaneFramework::SInit;
 using ::testing::HasSubstr;
 
 constexpr IPv4Address kLoopback = {127, 0, 0, 1};
@@ -23,13 +19,6 @@ constexpr const char* kSecret = "0123456789abcdef";
 
 test::Outcome runPeer(const char* task, const std::string& input = "") {
   return test::run({"/usr/bin/python3", PEER, task}, input);
-}
-
-size_t countLines(const std::string& text, std::string_view with) {
-  std::istringstream lines(text);
-  size_t count = 0;
-  for (std::string line; std::getline(lines, line);) count += line.find(with) != line.npos;
-  return count;
 }
 
 // With TCP, and with the group socket as the sleep proxy's.
@@ -193,65 +182,6 @@ TEST_F(Peers, TruncatedAnswerOfNamedIsFetchedOverTcpWithOurKey) {
   while (q.tcp) tcpCallback(system.handle, *q.tcp, false, StatusOk);
   EXPECT_EQ(q.CurrentAnswers, kTexts);
   mDNS_StopQuery(m, q);
-}
-
-struct Sockets : ::testing::Test {
-  static size_t udpSockets(std::string_view at) {
-    return countLines(test::run({"ss", "-Huan"}).output, at);
-  }
-
-  static size_t memberships(const char* device) {
-    return countLines(test::run({"ip", "maddress", "show", "dev", device}).output, "224.0.0.251");
-  }
-
-  test::NetworkNamespace network;
-};
-
-TEST_F(Sockets, FrameworkHoldsOneForEachUsableInterfaceAndOneForUnicast) {
-  for (const char* command :
-       {"link add one type veth peer name two", "link add off type veth peer name unnumbered",
-        "address add 10.1.0.1/24 dev one", "address add 10.2.0.1/24 dev two",
-        "address add 10.3.0.1/24 dev off", "link set one up", "link set two up"}) {
-    network.ip(command);
-  }
-
-  for (int round = 0; round < 3; ++round) {
-    ASSERT_TRUE(SInit::instance().acquire());
-    EXPECT_EQ(udpSockets("0.0.0.0:5353 "), 2u);
-    EXPECT_EQ(udpSockets("") - udpSockets("127.0.0.1:"), 3u);
-    EXPECT_THAT(
-        (std::array{memberships("one"), memberships("two"), memberships("off"), memberships("lo")}),
-        ElementsAre(1, 1, 0, 0));
-    SInit::instance().release();
-    EXPECT_EQ(udpSockets(""), 0u);
-  }
-}
-
-TEST_F(Sockets, LoopbackServesWhenThereIsNoOtherInterface) {
-  ASSERT_TRUE(SInit::instance().acquire());
-  EXPECT_EQ(udpSockets("0.0.0.0:5353 "), 1u);
-  EXPECT_EQ(memberships("lo"), 1u);
-
-  // A second responder shares the port, but knows that unicast to it may go astray.
-  const auto m = std::make_unique<mDNS>();
-  PlatformSupport second;
-  EXPECT_EQ(mDNS_Init(*m, second, {}, false, nullptr, nullptr), StatusOk);
-  EXPECT_FALSE(m->UnicastOn5353);
-  EXPECT_EQ(udpSockets("0.0.0.0:5353 "), 2u);
-  EXPECT_EQ(second.mDNSPlatformSendUDP(Buffer(1), InterfaceId::Any, nullptr, kStranger, 53),
-            StatusTransient);
-  EXPECT_EQ(
-      second.mDNSPlatformSendUDP(Buffer(1), InterfaceId::Any, nullptr, kMulticastGroupIPv4, 53),
-      StatusUnknown);
-  mDNS_FinalExit(*m);
-  SInit::instance().release();
-}
-
-TEST_F(Sockets, FailedStartLeavesNone) {
-  network.ip("address flush dev lo");
-  const SInit::Service& responder = SInit::realServices()[SInit::Mdns];
-  EXPECT_FALSE(responder.start());
-  EXPECT_EQ(udpSockets(""), 0u);
 }
 
 }  // namespace

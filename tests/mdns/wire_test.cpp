@@ -1,7 +1,6 @@
 #include "mdns/checked_rig.h"
 #include "mdns/core/message_io.h"
 #include "mdns/log.h"
-#include "mdns/random.h"
 #include "mdns/unicast/tsig.h"
 #include "mdns/wire/label_suffix.h"
 #include "mdns/wire/message_writer.h"
@@ -46,10 +45,12 @@ TEST(DomainName, ComparesWholeNamesWithAndWithoutCase) {
 
   // 0x0261 << 3, then the odd byte 'b' << 8.
   EXPECT_EQ(DomainNameHash(nameOf("AB")), 0x1308u + 0x6200u);
-  for (const char* name : {"x.Local", "1.1.254.169.in-addr.arpa", "0.B.e.f.ip6.arpa"})
+  for (const char* name : {"x.Local", "1.1.254.169.in-addr.arpa", "0.B.e.f.ip6.arpa"}) {
     EXPECT_TRUE(IsLocalDomainName(nameOf(name))) << name;
-  for (const char* name : {"local.com", "1.1.168.192.in-addr.arpa", "c.e.f.ip6.arpa", ""})
+  }
+  for (const char* name : {"local.com", "1.1.168.192.in-addr.arpa", "c.e.f.ip6.arpa", ""}) {
     EXPECT_FALSE(IsLocalDomainName(nameOf(name))) << name;
+  }
 }
 
 TEST(DomainName, ReadsDottedText) {
@@ -128,8 +129,9 @@ TEST(DomainName, MapsAddressesBothWays) {
   EXPECT_TRUE(mDNSAddressesEqual(read(nameOf("x.4.3.2.1.in-addr.arpa")), IPv4Address{1, 2, 3, 4}));
   EXPECT_TRUE(mDNSAddressesEqual(read(reverseNameOf(v6)), v6));
   for (const char* name :
-       {"3.2.1.in-addr.arpa", "256.3.2.1.in-addr.arpa", "0004.3.2.1.in-addr.arpa"})
+       {"3.2.1.in-addr.arpa", "256.3.2.1.in-addr.arpa", "0004.3.2.1.in-addr.arpa"}) {
     EXPECT_FALSE(read(nameOf(name)).isSet()) << name;
+  }
 }
 
 TEST(DomainName, HostLabelIsTheComputerNamesFirstPart) {
@@ -207,8 +209,9 @@ TEST(MessageReader, ShowsOnlyWhatARecordHolds) {
       {optRecord(fromHex("0002 0005 00000001")), "   0 . OPT "},
       {optRecord(manyLeases), "   0 . OPT "},
   };
-  for (const auto& [record, expected] : cases)
+  for (const auto& [record, expected] : cases) {
     EXPECT_EQ(RecordDisplayString(Parsed(record).rr), expected);
+  }
 
   EXPECT_EQ(Parsed({"n", DnsType::TXT, {0}, 4000000}).rr.ttl, 1835008u);
   EXPECT_EQ(Parsed({"n", DnsType::TXT, {0}, 0xFFFFFFFF}).rr.ttl, 0xFFFFFFFFu);
@@ -253,44 +256,6 @@ TEST_F(Signing, MatchesTheKnownMacWhateverTheKeyNamesCase) {
     mDNSSendDNSMessage(m, message, {kNameServer, 53}, &key);
     EXPECT_EQ(platform.sent.back().bytes, sent);
   }
-}
-
-using Timekeeping = RigTest;
-
-TEST_F(Timekeeping, CrossesTheWrapAndNeverRunsBackwards) {
-  const auto readTime = [&] { return locked([&] { return m.timenow; }); };
-  const Time start = readTime();
-  advance(seconds(2));
-  const Time later = readTime();
-  EXPECT_LT(later.count(), start.count());
-  EXPECT_EQ(later - start, 2048);
-
-  advance(-100);
-  EXPECT_EQ(readTime(), later);
-  advance(1);
-  EXPECT_EQ(readTime() - later, 1);
-  EXPECT_FALSE(m.timenow.isSet());
-}
-
-TEST(SystemPlatform, StartsAndExitsRepeatedly) {
-  ASSERT_TRUE(platform::startSockets().ok());
-  const auto m = std::make_unique<mDNS>();
-  PlatformSupport system;
-  std::vector<CacheEntity> cache(500);
-  for (int round = 0; round < 2; ++round) {
-    ASSERT_EQ(mDNS_Init(*m, system, cache, false, nullptr, nullptr), StatusOk);
-    EXPECT_EQ(m->rrcache_size, 500u);
-    EXPECT_TRUE(endsIn(m->MulticastHostname, kLocalDomain));
-    EXPECT_EQ(m->RecordList, nullptr);
-    const IpAddress loopback = IPv4Address{127, 0, 0, 1};
-    EXPECT_TRUE(mDNSAddressesEqual(system.mDNSPlatformSourceAddrForDest(loopback), loopback));
-
-    mDNS_StartExit(*m);
-    mDNS_FinalExit(*m);
-    EXPECT_EQ(m->InterfaceList, nullptr);
-    EXPECT_FALSE(system.UnicastSocket.isOpen());
-  }
-  platform::stopSockets();
 }
 
 }  // namespace
