@@ -1,25 +1,33 @@
 #include "platform/named_event.h"
 
-#include <atomic>
-#include <new>
+#include <unistd.h>
+
+#include <mutex>
 
 #include "shared_object.h"
 
 namespace platform {
 namespace {
 
-using Flag = std::atomic<bool>;
-static_assert(Flag::is_always_lock_free);
+// Testing and resetting are two calls, which no other thread may come between.
+constinit std::mutex resetMutex;
 
+// The file's first byte. An event is opened for every look at it, and mapping and unmapping it each
+// time would interrupt all other threads of the process.
 class SharedFlag : public NamedEvent {
  public:
   explicit SharedFlag(std::unique_ptr<native::SharedObject> object) : object_(std::move(object)) {}
 
-  void set() override { flag() = true; }
-  bool reset() override { return flag().exchange(false); }
+  void set() override { store(1); }
+
+  bool reset() override {
+    const std::lock_guard lock(resetMutex);
+    char flag = 0;
+    return pread(object_->file(), &flag, sizeof flag, 0) > 0 && flag != 0 && store(0);
+  }
 
  private:
-  Flag& flag() const { return *static_cast<Flag*>(object_->memory()); }
+  bool store(char flag) const { return pwrite(object_->file(), &flag, sizeof flag, 0) > 0; }
 
   std::unique_ptr<native::SharedObject> object_;
 };
@@ -33,7 +41,7 @@ std::unique_ptr<NamedEvent> openEvent(const std::string& name,
 }  // namespace
 
 std::unique_ptr<NamedEvent> NamedEvent::create(const std::string& name) {
-  return openEvent(name, [](void* memory) { new (memory) Flag(false); });
+  return openEvent(name, [](void*) {});
 }
 
 std::unique_ptr<NamedEvent> NamedEvent::open(const std::string& name) {

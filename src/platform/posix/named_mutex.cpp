@@ -71,7 +71,7 @@ class RobustMutex : public NamedMutex {
 
 std::unique_ptr<NamedMutex> NamedMutex::open(const std::string& name) {
   auto object = native::SharedObject::open("mutex", name, initializeMutex);
-  return object ? std::make_unique<RobustMutex>(std::move(object)) : nullptr;
+  return object && object->map() ? std::make_unique<RobustMutex>(std::move(object)) : nullptr;
 }
 
 }  // namespace platform

@@ -88,8 +88,7 @@ std::unique_ptr<SharedObject> SharedObject::open(std::string_view kind, std::str
       initialize(object->memory_);
     }
     if (!holdWithOthers(file)) return nullptr;
-    if (sizeInFolder(file) != kSize) continue;
-    return object->memory_ || object->map() ? std::move(object) : nullptr;
+    if (sizeInFolder(file) == kSize) return object;
   }
   return nullptr;
 }
@@ -103,6 +102,7 @@ SharedObject::~SharedObject() {
 }
 
 bool SharedObject::map() {
+  if (memory_) return true;
   void* memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, file_.get(), 0);
   if (memory == MAP_FAILED) return false;
   memory_ = memory;

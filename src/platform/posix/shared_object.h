@@ -26,11 +26,12 @@ class SharedObject {
   SharedObject(std::string path, Descriptor file);
   ~SharedObject();
 
+  // The bytes are reached through the file, or after a successful map() in memory.
+  int file() const { return file_.get(); }
+  [[nodiscard]] bool map();
   void* memory() const { return memory_; }
 
  private:
-  bool map();
-
   const std::string path_;
   const Descriptor file_;
   void* memory_ = nullptr;
