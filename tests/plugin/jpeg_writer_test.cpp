@@ -42,6 +42,13 @@ TEST_F(JpegWriter, WritesBaselineFilesOfQuality90WithTheBitmapsResolution) {
   EXPECT_THAT(writtenInHex(), HasSubstr("ffc0000b080001001401"));
 }
 
+TEST_F(JpegWriter, WritesALargeBitmapToItsEndAndLeavesNoRowLocked) {
+  const Bitmap large = whiteBitmap({1024, 2048}, ImageFormat::Gray8);
+  ASSERT_TRUE(write_JPEG_file(path, *large));
+  EXPECT_THAT(writtenInHex(), testing::EndsWith("ffd9"));
+  EXPECT_TRUE(large->IncreaseInBottom(1));
+}
+
 TEST_F(JpegWriter, RefusesOtherBitmapsWithoutAFile) {
   EXPECT_FALSE(write_JPEG_file(path, *whiteBitmap({16, 16}, ImageFormat::BlackWhite1)));
   EXPECT_FALSE(write_JPEG_file(path, *whiteBitmap({16, 0}, ImageFormat::Rgb24)));

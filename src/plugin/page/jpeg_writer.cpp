@@ -26,16 +26,18 @@ constexpr int kLuminanceSampling = 2;
 constexpr UINT8 kDotsPerInch = 1;
 constexpr unsigned kProgressStep = 10;  // per cent
 
-// Locks the rows of a bitmap on a thread of its own, ahead of the compressor: a host may have to
-// fetch them first. Whatever is still locked at the end is unlocked.
+// A smaller bitmap is compressed in less time than a busy machine takes to run a new thread.
+constexpr uint64_t kBytesWorthAThread = 1 << 20;
+
+// Locks the rows of a bitmap ahead of the compressor, those of a large one on a thread of its own:
+// a host may have to fetch them first. Whatever is still locked at the end is unlocked.
 class JpegRowFeeder {
  public:
   explicit JpegRowFeeder(const RasterSlab& bitmap) : bitmap_(bitmap), rows_(bitmap.Height()) {
-    if (lockNext()) {
-      thread_ = std::thread([this] {
-        while (!stopped_ && lockNext()) {
-        }
-      });
+    if (uint64_t{bitmap.Height()} * bitmap.BytesPerLine() < kBytesWorthAThread) {
+      feed();
+    } else if (lockNext()) {
+      thread_ = std::thread(&JpegRowFeeder::feed, this);
     }
   }
 
@@ -55,6 +57,11 @@ class JpegRowFeeder {
   void pop() { bitmap_.Unlock(rows_[unlocked_++]); }
 
  private:
+  void feed() {
+    while (!stopped_ && lockNext()) {
+    }
+  }
+
   // Answers whether to go on.
   bool lockNext() {
     const unsigned row = queued_;
