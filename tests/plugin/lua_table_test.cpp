@@ -42,6 +42,25 @@ TEST_F(LuaTable, BadArgumentsRaiseErrorsWithoutAStatus) {
   EXPECT_THAT(rig.takeCallBacks(), IsEmpty());
 }
 
+TEST_F(LuaTable, AFinalizerMayScanWhileResultsOrStatusAreHandedOver) {
+  rig.open(kFeeder);
+  const char* const script = R"(
+    local pages, seen = {}, {}
+    local function scanOnceInEachStep()
+      local step, caller = debug.getinfo(2, 'f'), debug.getinfo(3, 'f')
+      if not caller or caller.func ~= kf.GetSources or seen[step.func] then return end
+      seen[step.func] = true
+      pages[#pages + 1] = dsm:Acquire()
+    end
+    CallBack = nil
+    for i = 1, 5000 do
+      setmetatable({('x'):rep(i % 97)}, {__gc = scanOnceInEachStep})
+      dsm:GetSources()
+    end
+    return pages)";
+  EXPECT_EQ(rig.run(script), "{page, page}");
+}
+
 TEST_F(LuaTable, AFinalizerCannotCloseTheManagerInTheMiddleOfACall) {
   const char* const script = R"(
     local function closeInCall()

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 #include <string_view>
 
+#include "host/lua_lock.h"
 #include "plugin/glue/output.h"
 
 namespace plugin {
@@ -17,7 +18,7 @@ constexpr char kChunk[] = "coroutine.resume(coroutine.create(CallBack((...))))";
 constexpr std::string_view kBeforeText = "coroutine.resume(coroutine.create(CallBack('";
 constexpr std::string_view kAfterText = "')))";
 
-int callBackDepth = 0;  // guarded by the Lua lock
+int lockDepth = 0;  // the LuaLocks that live; guarded by the Lua lock
 
 bool fitsInChunk(const char* text) {
   CallBackText chunk = {};
@@ -49,6 +50,16 @@ const char* suffixOf(Status status) {
 
 }  // namespace
 
+LuaLock::LuaLock() {
+  lock_for_Lua();
+  ++lockDepth;
+}
+
+LuaLock::~LuaLock() {
+  --lockDepth;
+  lock_for_Lua_release();
+}
+
 size_t AppendBounded(CallBackText& buffer, const char* text) noexcept {
   const size_t held = std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin();
   const size_t length = std::strlen(text);
@@ -66,15 +77,13 @@ void RunLuaCallBack(lua_State* L, const char* text) noexcept {
   const int top = lua_gettop(L);
   lua_pushcfunction(L, runChunk);
   lua_pushlightuserdata(L, &text);
-  ++callBackDepth;
   lua_pcall(L, 1, 0, 0);
-  --callBackDepth;
   lua_settop(L, top);
 }
 
 LuaLockLoan::LuaLockLoan() {
   const LuaLock lock;
-  depth_ = callBackDepth;
+  depth_ = lockDepth - 1;
   for (int i = 0; i < depth_; ++i) lock_for_Lua_release();
 }
 

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstddef>
 
-#include "host/lua_lock.h"
-
 struct lua_State;
 
 namespace plugin {
@@ -13,10 +11,10 @@ namespace plugin {
 // Holds the host's lock on its Lua state.
 class LuaLock {
  public:
-  LuaLock() { lock_for_Lua(); }
+  LuaLock();
   LuaLock(const LuaLock&) = delete;
   LuaLock& operator=(const LuaLock&) = delete;
-  ~LuaLock() { lock_for_Lua_release(); }
+  ~LuaLock();
 };
 
 using CallBackText = std::array<char, 2000>;
@@ -31,9 +29,9 @@ size_t AppendBounded(CallBackText& buffer, const char* text) noexcept;
 // `L` is running a function of the plug-in. Any thread may call this while that function waits.
 void RunLuaCallBack(lua_State* L, const char* text) noexcept;
 
-// CallBack runs under the Lua lock, and may itself call a function whose threads need that lock for
-// their reports. This lends it to them for as long as it lives. For the host's thread, while no
-// other is in CallBack.
+// CallBack runs under the Lua lock, as may a finalizer, and either may call a function whose
+// threads need that lock for their reports. This lends it to them for as long as it lives. For the
+// host's thread, while no other is in CallBack.
 class LuaLockLoan {
  public:
   LuaLockLoan();
