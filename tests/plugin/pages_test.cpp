@@ -166,6 +166,16 @@ TEST_F(ScanTest, SidesAreCountedFromTheStartOfTheSession) {
   expectServedPages(rig, 6);
 }
 
+TEST_F(ScanTest, AfterACancelledFrontSideComesTheBack) {
+  settings.paper = {.sheets = 1, .longEdge = true};
+  ScanRig rig(settings);
+  rig.open("dsm:SetPaperSource('Duplex (LongEdge)') dsm:SetResolution(100) dsm:InitTransfer()");
+  rig.run("function hook(text) if text == 'GetImage:%25' then hook = nil host.cancel() end end");
+  EXPECT_EQ(rig.call("GetImage()"), "nil, 1");
+  EXPECT_EQ(rig.call("GetImage()"), "page, 0");
+  expectServedPages(rig, 1, 1);
+}
+
 TEST_F(ScanTest, ANewStackStartsWithAFrontSide) {
   settings.paper = {.sheets = 1, .longEdge = true};
   ScanRig rig(settings);

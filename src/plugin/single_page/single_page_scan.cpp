@@ -13,7 +13,7 @@
 namespace plugin {
 
 Outcome SinglePageScan::ScanImage(const ScanJob& job, lua_State* L, const char* operation,
-                                  Size previewSize, Bitmap& page) {
+                                  Size previewSize, ScannedSide& side) {
   if (!ReportProgressText(L, operation, 0)) return Outcome::Cancelled;
 
   const uint32_t scannedHeight = job.page.size.height / job.page.yFactor();
@@ -22,7 +22,7 @@ Outcome SinglePageScan::ScanImage(const ScanJob& job, lua_State* L, const char* 
   if (const char* refusal = sizeRefusal(job.page)) return failWith(refusal);
 
   try {
-    return SinglePageScan(job, L, operation, previewSize).run(page);
+    return SinglePageScan(job, L, operation, previewSize).run(side);
   } catch (const std::exception&) {
     return failWith(error_key::kNoMemory);
   }
@@ -41,12 +41,12 @@ SinglePageScan::~SinglePageScan() {
   joinWorkers();
 }
 
-Outcome SinglePageScan::run(Bitmap& page) {
+Outcome SinglePageScan::run(ScannedSide& side) {
   m_blockThread = startWorker(&SinglePageScan::BlockProcessingThread);
   m_imageThread = startWorker(&SinglePageScan::ImageProcessingThread);
   m_previewThread = startWorker(&SinglePageScan::PreviewThread);
 
-  const std::optional<QTRXStatus> status = readBlocks();
+  const std::optional<QTRXStatus> status = readBlocks(side);
   m_scannedBlocks.Close();
   joinWorkers();
   const bool cancelled = m_cancelWatcher.stop();
@@ -55,16 +55,17 @@ Outcome SinglePageScan::run(Bitmap& page) {
   if (status != QTRXStatus::SUCCESS) return settle(*status);
   if (m_blockFailed) return failWith(error_key::kNoMemory);
   if (cancelled) return Outcome::Cancelled;
-  page = m_pageBitmap->finish(m_job.IsDuplexLongEdgeSecondPage(0));
+  side.page = m_pageBitmap->finish(m_job.IsDuplexLongEdgeSecondPage(0));
   return Outcome::Done;
 }
 
 // None when the workers end before the page does.
-std::optional<QTRXStatus> SinglePageScan::readBlocks() {
+std::optional<QTRXStatus> SinglePageScan::readBlocks(ScannedSide& side) {
   for (bool isLast = false; !isLast;) {
     QTRXImageBlock block;
     const QTRXStatus status = readBlock(m_job.session, block);
     if (status != QTRXStatus::SUCCESS) return status;
+    side.begun = true;
     isLast = block.isLastBlock();
     if (!m_scannedBlocks.Push(std::move(block))) return std::nullopt;
   }

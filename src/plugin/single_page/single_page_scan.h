@@ -24,20 +24,25 @@ struct lua_State;
 
 namespace plugin {
 
+struct ScannedSide {
+  Bitmap page;         // only for Done
+  bool begun = false;  // the scanner has sent some of it, and so goes on with the side after it
+};
+
 class SinglePageScan {
  public:
   // Progress goes to the CallBack of `L` under the name `operation`. A preview size with a side of
-  // 0 is derived from the page. `page` is set only for Done; Failed has written its error key. No
-  // thread is left when this returns.
+  // 0 is derived from the page. Failed has written its error key. No thread is left when this
+  // returns.
   static Outcome ScanImage(const ScanJob& job, lua_State* L, const char* operation,
-                           Size previewSize, Bitmap& page);
+                           Size previewSize, ScannedSide& side);
 
  private:
   SinglePageScan(const ScanJob& job, lua_State* L, const char* operation, Size previewSize);
   ~SinglePageScan();
 
-  Outcome run(Bitmap& page);
-  std::optional<QTRXStatus> readBlocks();
+  Outcome run(ScannedSide& side);
+  std::optional<QTRXStatus> readBlocks(ScannedSide& side);
   std::thread startWorker(void (SinglePageScan::*work)());
   void joinWorkers();
   void abortQueues();

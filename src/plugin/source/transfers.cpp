@@ -158,9 +158,11 @@ imaging::ImageCMS* CKFDataMngr::prepareColorTransform(Pipeline pipeline) {
 Outcome CKFDataMngr::ScanImage(lua_State* L, const char* operation, const PreviewRequest& preview,
                                Bitmap& page) {
   const ScanJob job = describeJob(preview, Pipeline::SinglePage);
+  ScannedSide side;
   const Outcome outcome =
-      scanning([&] { return SinglePageScan::ScanImage(job, L, operation, preview.size, page); });
-  if (outcome == Outcome::Done) m_settings.m_backSide = !job.startsOnBackSide;
+      scanning([&] { return SinglePageScan::ScanImage(job, L, operation, preview.size, side); });
+  if (side.begun) m_settings.m_backSide = !job.startsOnBackSide;
+  page = std::move(side.page);
   return outcome;
 }
 
