@@ -1,6 +1,7 @@
 #include "platform/color_system.h"
 
 #include <lcms2.h>
+#include <unistd.h>
 
 #include "platform/environment.h"
 
@@ -19,7 +20,10 @@ using Transform = std::unique_ptr<void, TransformDeleter>;
 
 Profile openProfile(const std::string& fileName) {
   const std::string folder = environmentVariable("KF_COLOR_DIR").value_or("/usr/share/color/icc");
-  return Profile(cmsOpenProfileFromFile((folder + "/" + fileName).c_str(), "r"));
+  const std::string path = folder + "/" + fileName;
+  // The library does not survive every failed allocation, so it is kept out where it has no work.
+  if (access(path.c_str(), R_OK) != 0) return nullptr;
+  return Profile(cmsOpenProfileFromFile(path.c_str(), "r"));
 }
 
 cmsUInt32Number nativeIntent(RenderingIntent intent) {
