@@ -17,12 +17,19 @@ inline ptrdiff_t openDescriptors() { return countEntries("/proc/self/fd"); }
 
 inline ptrdiff_t runningThreads() { return countEntries("/proc/self/task"); }
 
-// The system still counts a thread for a moment after it was joined.
-inline bool threadsFallTo(ptrdiff_t count) {
+inline bool fallsTo(ptrdiff_t (*usage)(), ptrdiff_t count) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (runningThreads() > count && std::chrono::steady_clock::now() < end)
+  while (usage() > count) {
+    if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::yield();
-  return runningThreads() <= count;
+  }
+  return true;
 }
+
+// The system still counts a thread for a moment after it was joined.
+inline bool threadsFallTo(ptrdiff_t count) { return fallsTo(runningThreads, count); }
+
+// A sanitizer may open a pipe for a moment, on any thread.
+inline bool descriptorsFallTo(ptrdiff_t count) { return fallsTo(openDescriptors, count); }
 
 }  // namespace test
