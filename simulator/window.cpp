@@ -56,8 +56,9 @@ std::optional<ColorMode> modeOf(Composition composition) {
 
 std::optional<Window> parseWindow(ByteView request) {
   const auto mode = modeOf(static_cast<Composition>(kComposition.get(request)));
-  if (!mode || static_cast<Message>(kMessage.get(request)) != Message::Parameters)
+  if (!mode || static_cast<Message>(kMessage.get(request)) != Message::Parameters) {
     return std::nullopt;
+  }
   return Window{
       .left = fromInchesAndHundredths(kLeft.get(request)),
       .top = fromInchesAndHundredths(kTop.get(request)),
