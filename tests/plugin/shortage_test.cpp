@@ -14,6 +14,12 @@ using Shortage = ScarceMemory::Shortage;
 using testing::Contains;
 using testing::StartsWith;
 
+TEST(ScarceMemory, ReachesOperatorNew) {
+  ScarceMemory memory;
+  memory.runOutAfter(0, Shortage::Once);
+  EXPECT_THROW(operator delete(operator new(1)), std::bad_alloc);
+}
+
 struct MemoryCase {
   Way way;
   Road road;
