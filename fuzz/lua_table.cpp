@@ -112,6 +112,10 @@ constexpr char kScript[] = R"(
     end
   end
 
+  function whenCollected(step)
+    setmetatable({}, {__gc = function() if not over then step() end end})
+  end
+
   local count, due = 0, {}
   function later(callBacks, step) due[count + callBacks] = step end
   function hook()
@@ -220,6 +224,12 @@ class Run {
     rig_.run("key = [[" + rig_.key.path() + "]] dsm:OpenSource(1)" + kScript);
   }
 
+  // A finalizer must not keep the host from closing the manager, or open it again.
+  ~Run() {
+    lua_pushboolean(rig_.lua(), true);
+    lua_setglobal(rig_.lua(), "over");
+  }
+
   void step(ByteReader& input);
 
  private:
@@ -274,7 +284,7 @@ std::string Run::chooseStatement(ByteReader& input) {
     case Coroutine:
       return "coroutine.wrap(function() " + chooseStatement(input) + " end)() collectgarbage()";
     case Finalizer:
-      return "setmetatable({}, {__gc = function() " + chooseStatement(input) + " end})";
+      return "whenCollected(function() " + chooseStatement(input) + " end)";
     default:
       return chooseCall(input);
   }
