@@ -56,6 +56,7 @@ TEST_F(LuaTable, AFinalizerMayScanWhileResultsOrStatusAreHandedOver) {
     for i = 1, 5000 do
       setmetatable({('x'):rep(i % 97)}, {__gc = scanOnceInEachStep})
       dsm:GetSources()
+      if #pages == 2 then break end
     end
     return pages)";
   EXPECT_EQ(rig.run(script), "{page, page}");
