@@ -89,9 +89,10 @@ class TinyDisk {
   TinyDisk(const TempFolder& folder, size_t freeBlocks) : path_(folder.path()) {
     // A size of 0 would mean no limit, so one more block is made and taken.
     const std::string size = "nr_blocks=" + std::to_string(freeBlocks + 1);
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tiny", path_.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+    const bool isApart = unshare(CLONE_NEWNS) == 0;
+    // This fails in a chroot that is no mount point; the disk may then be seen outside for a while.
+    if (isApart) mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    if (!isApart || mount("tiny", path_.c_str(), "tmpfs", 0, size.c_str()) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot make a disk");
     }
     writeFile(folder / "filler", "full");
