@@ -60,7 +60,14 @@ Transfer Desk::scan(Way way) {
     transfer = takePageByPage(way);
   } else {
     const Reply start = host.call("dsm:StartGetAllImages(previews)");
-    transfer = start.results == "true" ? takePageByPage(way) : Transfer{start};
+    if (start.results == "true") {
+      transfer = takePageByPage(way);
+      // The job's threads may have failed before the call that started them returned.
+      auto& errors = transfer.front().errors;
+      errors.insert(errors.begin(), start.errors.begin(), start.errors.end());
+    } else {
+      transfer = {start};
+    }
   }
   host.require("dsm:CloseTransfer()");
   return transfer;
