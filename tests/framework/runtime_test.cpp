@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 #include "framework/base/shared_ptr.h"
@@ -51,14 +52,23 @@ TEST(Thread, StartingAgainWaitsForTheOldThreadEvenIfItThrows) {
 }
 
 TEST(Thread, RunsOnWhenItsHandleIsNotToJoin) {
-  using Meeting = std::shared_ptr<std::latch>;
-  const Meeting ours = std::make_shared<std::latch>(2);
-  const auto meet = [](void* argument) {
-    const std::unique_ptr<Meeting> theirs(static_cast<Meeting*>(argument));
-    (*theirs)->arrive_and_wait();
+  // The thread can end only after its handle is gone, so a handle that joined would hang here.
+  // Futures, not a latch: under the 32-bit build a latch can miss its wake-up and hang.
+  struct Meeting {
+    std::promise<void> handleGone, threadDone;
+    std::shared_future<void> gone = handleGone.get_future().share();
   };
-  SThread(false).start(meet, new Meeting(ours));
-  ours->arrive_and_wait();
+  using Shared = std::shared_ptr<Meeting>;
+  const Shared ours = std::make_shared<Meeting>();
+  const auto meet = [](void* argument) {
+    const std::unique_ptr<Shared> theirs(static_cast<Shared*>(argument));
+    (*theirs)->gone.wait();
+    (*theirs)->threadDone.set_value();
+  };
+  std::future<void> threadDone = ours->threadDone.get_future();
+  SThread(false).start(meet, new Shared(ours));
+  ours->handleGone.set_value();
+  threadDone.wait();
 }
 
 TEST(TickTimer, IsOneShortAcrossTheWrap) {
