@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "support/temp_folder.h"
 
@@ -50,6 +53,27 @@ TEST(LogFile, WritersAddToWhatIsThere) {
   EXPECT_TRUE(one->append("1\n") && other->append("2") && one->append("3"));
   EXPECT_EQ(test::readFile(folder / "log"), "old 1\n23");
   EXPECT_FALSE(LogFile::open(utf8(folder / "missing/log")));
+}
+
+TEST(LogFile, WritersAtTheSameTimeLoseNoText) {
+  constexpr int kTexts = 2000;
+  const test::TempFolder folder;
+  const std::string path = utf8(folder / "log");
+  const auto write = [&path](char writer) {
+    const auto file = LogFile::open(path);
+    ASSERT_TRUE(file);
+    for (int i = 0; i < kTexts; ++i) {
+      EXPECT_TRUE(file->append(writer + std::to_string(i) + "\n"));
+    }
+  };
+  {
+    const std::jthread one(write, 'a');
+    const std::jthread other(write, 'b');
+  }
+  std::istringstream lines(test::readFile(folder / "log"));
+  std::set<std::string> seen;
+  for (std::string line; std::getline(lines, line);) seen.insert(line);
+  EXPECT_EQ(seen.size(), 2 * kTexts);
 }
 
 }  // namespace

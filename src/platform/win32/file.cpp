@@ -22,13 +22,22 @@ class AppendedFile : public LogFile {
 
   bool append(std::string_view text) override {
     const std::lock_guard lock(mutex_);
+    // Other handles of the file, in this process or another, append under the same lock. A file
+    // system without locks still gets the text.
+    OVERLAPPED turn = {.Offset = kTurnOffset};
+    const bool locked = LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn);
     DWORD written = 0;
-    return SetFilePointerEx(file_.get(), {}, nullptr, FILE_END) &&
-           WriteFile(file_.get(), text.data(), text.size(), &written, nullptr) &&
-           written == text.size();
+    const bool appended = SetFilePointerEx(file_.get(), {}, nullptr, FILE_END) &&
+                          WriteFile(file_.get(), text.data(), text.size(), &written, nullptr) &&
+                          written == text.size();
+    if (locked) UnlockFileEx(file_.get(), 0, 1, 0, &turn);
+    return appended;
   }
 
  private:
+  // A byte far beyond any log, so that the lock keeps no reader from the text.
+  static constexpr DWORD kTurnOffset = 0xFFFFFFFF;
+
   std::mutex mutex_;  // guards the file's position
   const native::Handle file_;
 };
