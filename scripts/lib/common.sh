@@ -21,6 +21,8 @@ need_packages() {
   done
   ((${#missing[@]})) || return 0
   echo "Installing ${missing[*]}"
+  ((EUID == 0)) || command -v sudo >/dev/null ||
+    fail "That needs root, and there is no sudo here: run the same command as root."
   [[ ${missing[*]} != *:i386* ]] || as_root dpkg --add-architecture i386
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive \
