@@ -1,5 +1,6 @@
 // Matching replies, time-outs, cancelling, and connections that break.
 #include "smb/client/request_queue.h"
+#include "smb/client/share_commands.h"
 #include "smb/scripted_server.h"
 #include "smb/smbport.h"
 
@@ -249,6 +250,35 @@ TEST_F(IoThreadTest, AReplyReadAfterABreakIsCheckedWithTheKeyOfItsOwnSession) {
   }
   EXPECT_EQ(smb_rq_readreply(genuine), Error::None);
   EXPECT_EQ(smb_rq_readreply(forged), Error::Authentication);
+}
+
+// Its caller has not run between the reply and the new connection's tree connects.
+TEST_F(IoThreadTest, ATreeIdThatCameOnAReplacedConnectionIsNotTaken) {
+  connectInUse(60);
+  SmbClient second;
+  second.negotiate(listener.address());
+  auto other = start([&] { return second.connectTree("other"); });
+  serve(kTreeConnect, {.treeId = 8});
+  ASSERT_EQ(other.get(), Error::None);
+
+  const smb::Locked lock(smb::globalLock());
+  smb::Share& late = share();
+  smb::smb_rq rq;
+  smb_rq_setup(rq, late, smb::Command::TreeConnectAndX, context);
+  ASSERT_EQ(smb_iod_rq_enqueue(rq), Error::None);
+  {
+    const smb::Unlocked others(smb::globalLock());
+    serve(kTreeConnect, {.treeId = 9});
+    restore(9);  // which gives the mounted share the tree id that that reply had
+  }
+  ASSERT_EQ(smb_rq_readreply(rq), Error::None);
+  EXPECT_EQ(smb_share_take_tree_id(late, rq), Error::NotConnected);
+  EXPECT_EQ(late.treeId, smb::kNoId);
+
+  // So that no farewell waits for a reconnect.
+  smb::markShareInUse(client->minor(), false);
+  const smb::Unlocked others(smb::globalLock());
+  server.close();
 }
 
 TEST_F(IoThreadTest, ARequestThatKeepsBreakingTheConnectionIsGivenUp) {

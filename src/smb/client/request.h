@@ -72,6 +72,7 @@ struct smb_rq {
   unsigned repliesSeen = 0;
   unsigned resendCount = 0;
   Instant timeSent;
+  uint32_t connection = 0;  // the circuit's number at the last send: a reconnect renews it
   bool beingSent = false;
   bool caughtByReconnect = false;
   bool restart = false;  // it failed because its connection or session was replaced

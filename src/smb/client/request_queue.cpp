@@ -112,6 +112,7 @@ void smb_iod_sendrq(smb_rq& rq, IoThread& io) {
 
   if (!failed(error)) {
     rq.timeSent = io.lastSend = smbp_uptime();
+    rq.connection = circuit.number;
     // It may have been cancelled during the send.
     if (rq.state == State::NotSent) rq.state = State::Sent;
   } else if (smb_nbst_fatal(circuit.transport.get(), error)) {

@@ -85,6 +85,12 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
   smb_rq_bend(rq);
 
   if (const Error error = smb_rq_run(rq); failed(error)) return error;
+  return smb_share_take_tree_id(share, rq);
+}
+
+Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
+  // The tree id died with the connection that the reply came on, and may now be another share's.
+  if (rq.connection != share.circuit().number) return Error::NotConnected;
   share.treeId = rq.replyHeader.treeId;
   share.connected = true;
   return Error::None;

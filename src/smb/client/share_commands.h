@@ -2,11 +2,16 @@
 #pragma once
 
 #include "smb/client/circuit.h"
+#include "smb/client/request.h"
 
 namespace smb {
 
-// A failure leaves the share without a tree id.
+// A failure leaves the share without a tree id. NotConnected when a reconnect has come between the
+// reply and its reading.
 Error smb_smb_treeconnect(Share& share, const Context& context);
+
+// Its last step, once the request has been run, and on its own for the tests.
+Error smb_share_take_tree_id(Share& share, const smb_rq& rq);
 
 // The share loses its tree id whatever the result.
 Error smb_cmd_tree_disconnect(Share& share, const Context& context);
