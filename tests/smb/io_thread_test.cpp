@@ -252,6 +252,20 @@ TEST_F(IoThreadTest, AReplyReadAfterABreakIsCheckedWithTheKeyOfItsOwnSession) {
   EXPECT_EQ(smb_rq_readreply(forged), Error::Authentication);
 }
 
+TEST_F(IoThreadTest, ATreeConnectHeldAcrossAReconnectTakesTheNewTreeId) {
+  connectInUse(60);
+  SmbClient second;
+  second.negotiate(listener.address());
+  auto other = start([&] { return second.connectTree("other"); });
+  expect(kTreeConnect);
+  restore();
+  serve(kTreeConnect, {.treeId = 9});
+  ASSERT_EQ(other.get(), Error::None);
+  EXPECT_EQ(locked([&] { return share().treeId; }), 9);
+  smb::markShareInUse(client->minor(), false);
+  server.close();
+}
+
 // Its caller has not run between the reply and the new connection's tree connects.
 TEST_F(IoThreadTest, ATreeIdThatCameOnAReplacedConnectionIsNotTaken) {
   connectInUse(60);
