@@ -38,6 +38,15 @@ need_groups() {
   need_packages "${packages[@]}"
 }
 
+# Runs a command in a network of its own, with only loopback up, so that nothing that it starts
+# reaches the machine's network: not a lookup, a connect or a multicast join. A user other than root
+# enters it as root of a user namespace, which tests that make networks of their own need anyway.
+isolated() {
+  local enter=(unshare --net)
+  ((EUID == 0)) || enter=(unshare --map-root-user --net)
+  "${enter[@]}" sh -c 'ip link set lo up && exec "$@"' isolated "$@"
+}
+
 # Makes `wine` use a prefix of our own, whose server runs until the script ends.
 start_wine() {
   need_groups wine
