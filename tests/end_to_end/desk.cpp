@@ -49,10 +49,10 @@ void Desk::openSource() {
   host.require("dsm:SetPaperSource('ADF')");
 }
 
-Transfer Desk::scan(Way way) {
+Transfer Desk::scan(Way way, const std::string& count) {
   host.emptyPreviewFolder();
   if (way == Way::Acquire) return takePageByPage(way);
-  host.require("dsm:InitTransfer()");
+  host.require("dsm:InitTransfer(" + count + ")");
   Transfer transfer;
   if (way == Way::GetAllImages) {
     transfer = {host.call("dsm:GetAllImages(previews)")};

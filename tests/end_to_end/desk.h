@@ -38,8 +38,8 @@ class Desk {
   void openSource();
 
   // Takes pages until the feeder is empty or a call gives none; Acquire is called once for each
-  // sheet.
-  Transfer scan(Way way);
+  // sheet. The count is InitTransfer's argument, as Lua.
+  Transfer scan(Way way, const std::string& count = "");
 
   // So many sheets, and the transfer that follows must bring just these.
   void expectToScan(Way way, unsigned sheets);
