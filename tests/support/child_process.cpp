@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "platform/environment.h"
 
@@ -18,7 +19,11 @@ constexpr int kCannotRun = 127;
 constexpr int kSignalBase = 128;
 
 // A program's own children may keep its output open, so its end is looked for this often.
-constexpr int kLookEveryMs = 20;
+constexpr std::chrono::milliseconds kLookEvery{20};
+
+std::chrono::steady_clock::time_point deadlineOfAWait() {
+  return std::chrono::steady_clock::now() + ChildProcess::kLongestWait;
+}
 
 }  // namespace
 
@@ -57,17 +62,21 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::waitForOutput(std::string_view text) {
+  const auto deadline = deadlineOfAWait();
+  const std::string awaited = "the text '" + std::string(text) + "'";
   while (output_.find(text) == output_.npos) {
-    if (!collect()) return false;
+    if (!collect(deadline, awaited)) return false;
   }
   return true;
 }
 
 void ChildProcess::write(std::string_view input) {
+  const auto deadline = deadlineOfAWait();
   while (!input.empty()) {
     pollfd watch = {channel_, POLLIN | POLLOUT, 0};
-    poll(&watch, 1, -1);
-    if ((watch.revents & POLLIN) && !collect()) return;
+    poll(&watch, 1, static_cast<int>(kLookEvery.count()));
+    if (std::chrono::steady_clock::now() >= deadline) collect(deadline, "it to take its input");
+    if ((watch.revents & POLLIN) && !collect(deadline, "it to take its input")) return;
     const ssize_t sent = send(channel_, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && errno != EAGAIN) return;
     if (sent > 0) input.remove_prefix(sent);
@@ -82,16 +91,25 @@ void ChildProcess::signal(int number) {
 
 int ChildProcess::wait() {
   closeInput();
-  while (collect()) {
+  const auto deadline = deadlineOfAWait();
+  while (collect(deadline, "its end")) {
   }
   return *status_;
 }
 
-// Waits for more output. False when the program has ended and none is left.
-bool ChildProcess::collect() {
+// Waits for more output. False when the program has ended and none is left. Past the deadline, the
+// program is killed and the wait for `awaited` throws.
+bool ChildProcess::collect(std::chrono::steady_clock::time_point deadline,
+                           std::string_view awaited) {
   while (true) {
+    if (!status_ && std::chrono::steady_clock::now() >= deadline) {
+      kill(-pid_, SIGKILL);
+      kill(pid_, SIGKILL);
+      throw std::runtime_error("waited " + std::to_string(kLongestWait.count()) + " s for " +
+                               std::string(awaited) + " in vain; the program wrote:\n" + output_);
+    }
     pollfd watch = {channel_, POLLIN, 0};
-    const bool ready = poll(&watch, 1, status_ ? 0 : kLookEveryMs) > 0;
+    const bool ready = poll(&watch, 1, status_ ? 0 : static_cast<int>(kLookEvery.count())) > 0;
     char piece[4096];
     const ssize_t size = ready ? read(channel_, piece, sizeof piece) : 0;
     if (size > 0) {
@@ -99,8 +117,11 @@ bool ChildProcess::collect() {
       return true;
     }
     if (status_) return false;
-    if (int status = 0; waitpid(pid_, &status, ready ? 0 : WNOHANG) == pid_) {
+    if (int status = 0; waitpid(pid_, &status, WNOHANG) == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
+    } else if (ready) {
+      // Its output has closed, but it has not ended yet.
+      std::this_thread::sleep_for(kLookEvery);
     }
   }
 }

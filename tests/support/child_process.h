@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,13 @@
 namespace test {
 
 // A program whose standard output and error are collected together. It is killed, with its own
-// children, when this object goes; and by itself when the thread that started it ends.
+// children, when this object goes; and by itself when the thread that started it ends. A wait that
+// the program neither answers nor ends within kLongestWait kills it and throws, saying what it
+// waited for and what the program wrote, so that a hung peer fails its test instead of holding it.
 class ChildProcess {
  public:
+  static constexpr std::chrono::seconds kLongestWait{120};
+
   // The command is searched for in PATH and the sbin folders. `variables` are "NAME=value".
   explicit ChildProcess(const std::vector<std::string>& command,
                         const std::vector<std::string>& variables = {});
@@ -37,7 +42,7 @@ class ChildProcess {
   const std::string& output() const { return output_; }
 
  private:
-  bool collect();
+  bool collect(std::chrono::steady_clock::time_point deadline, std::string_view awaited);
 
   pid_t pid_ = -1;
   int channel_ = -1;
