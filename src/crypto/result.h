@@ -5,7 +5,7 @@
 
 namespace crypto {
 
-enum class Result : uint32_t {
+enum class [[nodiscard]] Result : uint32_t {
   Ok = 0,
   FunctionFailed = 5,
   FunctionNotSupported = 6,

@@ -6,7 +6,7 @@
 namespace crypto {
 
 // Unscoped, so that a failure is passed on with `if (const Error error = step()) return error;`.
-enum Error : int32_t {
+enum [[nodiscard]] Error : int32_t {
   PAXE_OK = 0,
   PAXE_ERR_FAILED = -3000,
   PAXE_ERR_MEMORY = -3001,

@@ -10,7 +10,7 @@
 
 namespace crypto {
 
-enum class StoreResult {
+enum class [[nodiscard]] StoreResult {
   Ok = 0,
   UnknownClass = 1,
   NoMemory = 2,
