@@ -5,6 +5,8 @@
 
 namespace crypto {
 
+// Version 14 of clang-format takes the attribute for the start of a braced value.
+// clang-format off
 enum class [[nodiscard]] Result : uint32_t {
   Ok = 0,
   FunctionFailed = 5,
@@ -25,6 +27,7 @@ enum class [[nodiscard]] Result : uint32_t {
   AlreadyInitialized = 401,
   InvalidParameter = 416,
 };
+// clang-format on
 
 constexpr bool failed(Result result) { return result != Result::Ok; }
 

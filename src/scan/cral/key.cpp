@@ -13,8 +13,7 @@ void SCrALKey::assign(SSharedPtr<Inner::SCrALSessionInstance> session,
 }
 
 void SCrALKey::reset() {
-  // A key that cannot be deleted has been logged by deleteKey, and is of no more use to us.
-  if (isValid()) static_cast<void>(session_->deleteKey(key_.handle));
+  if (isValid()) session_->deleteKey(key_.handle);
   session_.reset();
 }
 
