@@ -138,7 +138,7 @@ constexpr Kernels kSets[] = {
 
 }  // namespace
 
-const Kernels& kPortableKernels = kSets[std::size(kSets) - 1];
+constinit const Kernels& kPortableKernels = kSets[std::size(kSets) - 1];
 constinit const std::span<const Kernels> kKernelSets = kSets;
 
 namespace {
