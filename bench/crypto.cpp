@@ -33,9 +33,11 @@ Result measureDecryption() {
       [&] {
         for (int i = 0; i < kBlocksPerRound; ++i) {
           uint32_t length = 0;
-          crypto::C_DecryptInit(client.session, key);
-          crypto::C_Decrypt(client.session, block.data(), kBlockSize, ours.data(), &length);
-          require(length == plain.size(), "refused");
+          require(crypto::C_DecryptInit(client.session, key) == crypto::Result::Ok &&
+                      crypto::C_Decrypt(client.session, block.data(), kBlockSize, ours.data(),
+                                        &length) == crypto::Result::Ok &&
+                      length == plain.size(),
+                  "refused");
         }
       },
       [&] {

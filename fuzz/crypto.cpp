@@ -63,7 +63,8 @@ void useAnyCipher(CryptoClient& client, ByteReader& input) {
   const Bytes key = take(input, input.u8());
   mechanism.keySize = CrAL_BitsToKeySizeCode(8 * key.size());
   mechanism.engine = mechanism.family == Family::Aria ? Engine::Aria : Engine::Core;
-  client.map(Role::Symmetric, mechanism);
+  // A refused mechanism leaves the one before it, which is as good an input to drive.
+  static_cast<void>(client.map(Role::Symmetric, mechanism));
   decryptRest(client, client.unwrap(key), input);
 }
 

@@ -97,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   runJob(primitives::ByteReader({data, size}));
   require(memory.largestRefused() <= kLargestBlock);
   require(crypto::storedKeyCount() == 0 && crypto::openSessionCount() == 0);
-  crypto::C_Finalize();
+  require(crypto::C_Finalize() == crypto::Result::Ok);
   return 0;
 }

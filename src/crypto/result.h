@@ -5,7 +5,9 @@
 
 namespace crypto {
 
-enum class Result : uint32_t {
+// Version 14 of clang-format takes the attribute for the start of a braced value.
+// clang-format off
+enum class [[nodiscard]] Result : uint32_t {
   Ok = 0,
   FunctionFailed = 5,
   FunctionNotSupported = 6,
@@ -25,6 +27,7 @@ enum class Result : uint32_t {
   AlreadyInitialized = 401,
   InvalidParameter = 416,
 };
+// clang-format on
 
 constexpr bool failed(Result result) { return result != Result::Ok; }
 

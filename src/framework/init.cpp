@@ -28,6 +28,7 @@ bool startCrypto() {
 
 void stopCrypto() {
   const SLock lock(globalLock<GlobalLock::Cryptography>());
+  // Only an interface that is not running refuses, and the use count stops it once.
   static_cast<void>(crypto::C_Finalize());
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 
 #include "codec/jpeg/kernels.h"
 #include "codec/jpeg_model.h"
 #include "support/bytes.h"
+#include "support/kernel_test.h"
 
 namespace codec::jpeg {
 namespace {
@@ -18,10 +20,9 @@ Samples transformed(const Kernels& kernels, Block coefficients, const Block& qua
   return samples;
 }
 
-class JpegKernels : public testing::TestWithParam<const Kernels*> {};
+class JpegKernels : public test::KernelTest<Kernels> {};
 
-INSTANTIATE_TEST_SUITE_P(, JpegKernels, testing::Values(&kPortableKernels, &bestKernels()),
-                         [](const auto& set) { return set.index == 0 ? "Portable" : "Best"; });
+INSTANTIATE_TEST_SUITE_P(, JpegKernels, testing::ValuesIn(kKernelSets), test::KernelName());
 
 // A product that is rounded the wrong way changes about one sample in 65536.
 TEST_P(JpegKernels, InverseDctIsExact) {
@@ -36,8 +37,7 @@ TEST_P(JpegKernels, InverseDctIsExact) {
       quantization[index] = int16_t(1 + random() % 7);
       products[i] = coefficients[index] * quantization[index];
     }
-    ASSERT_EQ(transformed(*GetParam(), coefficients, quantization),
-              test::modelInverseDct(products));
+    ASSERT_EQ(transformed(GetParam(), coefficients, quantization), test::modelInverseDct(products));
   }
 }
 
@@ -57,21 +57,70 @@ TEST_P(JpegKernels, ColorIsExactForEveryChroma) {
       expected.insert(expected.end(), pixel.begin(), pixel.end());
     }
     const auto convert =
-        pixelsPerChroma == 1 ? GetParam()->convertFullChroma : GetParam()->convertHalfChroma;
+        pixelsPerChroma == 1 ? GetParam().convertFullChroma : GetParam().convertHalfChroma;
     convert({y.data(), cb.data(), cr.data()}, width, rgb.data());
     EXPECT_TRUE(rgb == expected) << pixelsPerChroma;
   }
 }
 
-TEST(JpegKernelSets, AgreeOnBlocksThatOverflow) {
+TEST_P(JpegKernels, AgreeWithThePortableOnBlocksThatOverflow) {
   std::minstd_rand random(3);
   for (int round = 0; round < 200; ++round) {
     Block coefficients, quantization;
     for (int16_t& value : coefficients) value = int16_t(random());
     for (int16_t& value : quantization) value = uint8_t(random());
-    ASSERT_EQ(transformed(bestKernels(), coefficients, quantization),
+    ASSERT_EQ(transformed(GetParam(), coefficients, quantization),
               transformed(kPortableKernels, coefficients, quantization));
   }
+}
+
+TEST_P(JpegKernels, GiveTheKnownAnswers) { EXPECT_TRUE(givesKnownAnswers(GetParam())); }
+
+TEST(JpegKernelChoice, TakesTheFastestThatThisProcessorRuns) {
+  EXPECT_EQ(chosenKernels().name, test::firstRunnable(kKernelSets).name);
+  std::cout << "The JPEG decoder runs the kernels " << chosenKernels().name << "\n";
+}
+
+// Each is wrong only where a test of small blocks, or of short lines, would not look.
+Kernels wrongKernels(std::string_view name) {
+  Kernels kernels = kPortableKernels;
+  kernels.name = name;
+  if (name == "LargeProducts") {
+    kernels.InverseDCT = [](Block& coefficients, const Block& quantization, uint8_t* samples,
+                            size_t stride) {
+      const bool large = quantization[0] > 1;
+      kPortableKernels.InverseDCT(coefficients, quantization, samples, stride);
+      if (large) samples[stride + 1] ^= 1;
+    };
+  } else if (name == "LongLine") {
+    kernels.convertFullChroma = [](YccLine line, size_t width, uint8_t* rgb) {
+      constexpr size_t kLatePixel = 64;
+      kPortableKernels.convertFullChroma(line, width, rgb);
+      if (width > kLatePixel) rgb[kChannels * kLatePixel] ^= 1;
+    };
+  } else if (name == "PastTheLine") {
+    kernels.convertHalfChroma = [](YccLine line, size_t width, uint8_t* rgb) {
+      kPortableKernels.convertHalfChroma(line, width, rgb);
+      rgb[kChannels * width] = 0;
+    };
+  } else if (name == "LeavesCoefficients") {
+    kernels.InverseDCT = [](Block& coefficients, const Block& quantization, uint8_t* samples,
+                            size_t stride) {
+      const int16_t last = coefficients.back();
+      kPortableKernels.InverseDCT(coefficients, quantization, samples, stride);
+      coefficients.back() = last;
+    };
+  }
+  return kernels;
+}
+
+TEST(JpegKernelChoice, PassesOverKernelsThatGiveAWrongAnswer) {
+  for (const char* name : {"LargeProducts", "LongLine", "PastTheLine", "LeavesCoefficients"}) {
+    const Kernels sets[] = {wrongKernels(name), kPortableKernels};
+    EXPECT_EQ(platform::chooseKernel<Kernels>(sets, givesKnownAnswers).name, "portable") << name;
+  }
+  const Kernels sets[] = {wrongKernels("Right"), kPortableKernels};
+  EXPECT_EQ(platform::chooseKernel<Kernels>(sets, givesKnownAnswers).name, "Right");
 }
 
 }  // namespace

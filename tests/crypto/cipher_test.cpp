@@ -1,8 +1,11 @@
+#include <iostream>
+
 #include "crypto/core/random.h"
 #include "crypto/core/symmetric/aes_cbc.h"
 #include "crypto/core/symmetric/aria.h"
 #include "crypto/core_helpers.h"
 #include "platform/cpu.h"
+#include "support/kernel_test.h"
 #include "support/test_clock.h"
 
 namespace crypto {
@@ -85,24 +88,23 @@ TEST(BlockCiphers, TheCounterWrapsWithinItsFourBytes) {
             runCipher(AlgorithmId::Aes128, ModeId::EcbEncrypt, kModeKey, {}, last + next));
 }
 
-TEST(BlockCiphers, EveryCbcKernelDecryptsEveryLengthAlsoInPlace) {
-  std::vector kernels = {aesCbcDecryptPortable};
-  if (platform::cpuHasAes()) kernels.push_back(aesCbcDecryptAesNi);
-  if (platform::cpuHasVaes()) kernels.push_back(aesCbcDecryptVaes);
+class AesCbcKernels : public test::KernelTest<AesCbcKernel> {};
 
+INSTANTIATE_TEST_SUITE_P(, AesCbcKernels, testing::ValuesIn(kAesCbcKernels), test::KernelName());
+
+TEST_P(AesCbcKernels, DecryptEveryLengthAlsoInPlace) {
   const auto check = [&](AlgorithmId id, const Bytes& keyBytes, const Bytes& cipher,
                          const Bytes& plain, size_t split) {
     BlockKey key;
     ASSERT_EQ(key.set(id, keyBytes.data(), Direction::Decrypt), PAXE_OK);
-    for (const auto kernel : kernels) {
-      Chain chain;
-      std::ranges::copy(kCountingIv, chain.value.begin());
-      Bytes result = cipher;
-      uint8_t* rest = result.data() + 16 * split;
-      kernel(key, chain, cipher.data(), result.data(), split);
-      kernel(key, chain, rest, rest, cipher.size() / 16 - split);
-      EXPECT_EQ(result, plain) << split;
-    }
+    Chain chain;
+    std::ranges::copy(kCountingIv, chain.value.begin());
+    Bytes result(cipher.size(), 0xA5);
+    uint8_t* rest = result.data() + 16 * split;
+    std::copy(cipher.begin() + 16 * split, cipher.end(), rest);
+    GetParam().decrypt(key, chain, cipher.data(), result.data(), split);
+    GetParam().decrypt(key, chain, rest, rest, cipher.size() / 16 - split);
+    EXPECT_EQ(result, plain) << split;
   };
 
   check(AlgorithmId::Aes128, kModeKey, fromHex(kCbcCipher), kModePlain, 1);
@@ -112,6 +114,45 @@ TEST(BlockCiphers, EveryCbcKernelDecryptsEveryLengthAlsoInPlace) {
     const Bytes cipher = runCipher(id, ModeId::CbcEncrypt, key, kCountingIv, plain);
     for (size_t split = 0; split <= 41; ++split) check(id, key, cipher, plain, split);
   }
+}
+
+TEST_P(AesCbcKernels, GiveTheKnownAnswers) { EXPECT_TRUE(givesKnownAnswers(GetParam())); }
+
+TEST(AesCbcKernelChoice, TakesTheFastestThatThisProcessorRuns) {
+  EXPECT_EQ(aesCbcKernel().name, test::firstRunnable(kAesCbcKernels).name);
+  std::cout << "C_Decrypt runs the kernel " << aesCbcKernel().name << "\n";
+}
+
+// Each is wrong only where a test of few blocks, or of one size of key, would not look.
+constexpr AesCbcKernel kWrongKernels[] = {
+    {"LateBlock", platform::CpuFeature::None,
+     [](const BlockKey& key, Chain& chain, const uint8_t* in, uint8_t* out, size_t blocks) {
+       aesCbcDecryptPortable(key, chain, in, out, blocks);
+       constexpr size_t kLateBlock = 32;
+       if (blocks > kLateBlock) out[16 * kLateBlock] ^= 1;
+     }},
+    {"Aes192", platform::CpuFeature::None,
+     [](const BlockKey& key, Chain& chain, const uint8_t* in, uint8_t* out, size_t blocks) {
+       aesCbcDecryptPortable(key, chain, in, out, blocks);
+       if (key.aes()->rounds == 12 && blocks > 0) out[0] ^= 1;
+     }},
+    {"Chain", platform::CpuFeature::None,
+     [](const BlockKey& key, Chain& chain, const uint8_t* in, uint8_t* out, size_t blocks) {
+       aesCbcDecryptPortable(key, chain, in, out, blocks);
+       chain.value[15] ^= 1;
+     }},
+};
+
+TEST(AesCbcKernelChoice, PassesOverAKernelThatGivesAWrongAnswer) {
+  const AesCbcKernel portable = kAesCbcKernels.back();
+  for (const AesCbcKernel& wrong : kWrongKernels) {
+    const AesCbcKernel kernels[] = {wrong, portable};
+    EXPECT_EQ(platform::chooseKernel<AesCbcKernel>(kernels, givesKnownAnswers).name, "portable")
+        << wrong.name;
+  }
+  const AesCbcKernel right = {"Right", platform::CpuFeature::None, aesCbcDecryptPortable};
+  const AesCbcKernel kernels[] = {right, portable};
+  EXPECT_EQ(platform::chooseKernel<AesCbcKernel>(kernels, givesKnownAnswers).name, "Right");
 }
 
 class Paddings : public ::testing::Test {

@@ -43,7 +43,10 @@ CryptoClient::CryptoClient() {
   require(C_OpenSession(&session));
 }
 
-CryptoClient::~CryptoClient() { C_Finalize(); }
+CryptoClient::~CryptoClient() {
+  // A test that stops the interface itself leaves nothing to stop here.
+  static_cast<void>(C_Finalize());
+}
 
 Result CryptoClient::map(Role role, const Mechanism& m) {
   return C_ChangeCryptoMapping(session, role, m.family, m.mode, m.padding, m.keySize, m.engine);

@@ -32,7 +32,8 @@ TEST(Digests, GiveThePublishedVectors) {
     EXPECT_EQ(toHex(digest), ofAbc);
 
     ASSERT_EQ(c->digest.init(c.get()), PAXE_OK);
-    inPieces(million, 333, [&](ByteView piece) { c->digest.update(c.get(), piece); });
+    inPieces(million, 333,
+             [&](ByteView piece) { EXPECT_EQ(c->digest.update(c.get(), piece), PAXE_OK); });
     EXPECT_EQ(c->digest.finish(c.get(), nullptr), PAXE_ERR_NULL);
     ASSERT_EQ(c->digest.finish(c.get(), digest.data()), PAXE_OK);
     EXPECT_EQ(toHex(digest), ofAMillionAs);
@@ -73,7 +74,8 @@ TEST(Macs, GiveTheVectorsOfRfc2202And4231And4493InAnyPieces) {
     for (const size_t size : {1, 15, 16, 17}) {
       Collected mac;
       ASSERT_EQ(c->mac.init(c.get(), example.key), PAXE_OK);
-      inPieces(example.data, size, [&](ByteView piece) { c->mac.update(c.get(), piece); });
+      inPieces(example.data, size,
+               [&](ByteView piece) { EXPECT_EQ(c->mac.update(c.get(), piece), PAXE_OK); });
       ASSERT_EQ(c->mac.finish(c.get(), mac), PAXE_OK);
       EXPECT_EQ(toHex(mac.bytes()), example.mac);
     }

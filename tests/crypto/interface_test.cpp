@@ -125,7 +125,7 @@ TEST_F(Interface, MappingsAreCheckedInOrderAndBeforeTheHandle) {
   for (const int type : {-1, 3}) {
     EXPECT_EQ(C_ChangeEncryptType(client_.session, EncryptType(type)), Result(416));
   }
-  client_.map(Role::Verification, kEcdh);
+  ASSERT_EQ(client_.map(Role::Verification, kEcdh), Result::Ok);
   EXPECT_THAT(findSession(client_.session)->mapping.words,
               ::testing::ElementsAre(0x03060112, 0x010120C2, 0x000B0002, 0x03060112, 0x000900D2));
 }
@@ -224,8 +224,9 @@ TEST_F(Interface, AFailedGeneratorStoresNothing) {
     const ScopedRandomSource source(ScopedRandomSource::broken);
     EXPECT_EQ(codeOf(client_.generate()), 5u);
   }
-  client_.map(Role::Signing,
-              {Family::Ec, Mode::None, Padding::Default, KeySize::Bits160, Engine(0)});
+  ASSERT_EQ(client_.map(Role::Signing,
+                        {Family::Ec, Mode::None, Padding::Default, KeySize::Bits160, Engine(0)}),
+            Result::Ok);
   EXPECT_EQ(printedBy([&] { EXPECT_EQ(codeOf(client_.generate()), 5u); }),
             "This engine is not supported in generate_ECDH_keypair function.\n");
   EXPECT_EQ(storedKeyCount(), 0u);
@@ -291,8 +292,9 @@ TEST_F(Interface, AnOperationIsOneInitAndOneCallUnderTheWordsOfItsInit) {
   EXPECT_EQ(C_Decrypt(session, buffer.data(), 16, buffer.data(), &length), Result(145));
   client_.useKeyPair(kRsa);
   EXPECT_EQ(codeOf(client_.wrap(key, client_.unwrap(rsaBlob({}, kRsaE, kRsaN)))), 0u);
-  client_.map(Role::Symmetric,
-              {Family::Aria, Mode::Ecb, Padding::None, KeySize::Bits128, Engine::Aria});
+  ASSERT_EQ(client_.map(Role::Symmetric,
+                        {Family::Aria, Mode::Ecb, Padding::None, KeySize::Bits128, Engine::Aria}),
+            Result::Ok);
   EXPECT_EQ(encrypt(6), Result::Ok);
   EXPECT_EQ(buffer, expected);
   EXPECT_EQ(encrypt(6), Result(145));

@@ -14,11 +14,11 @@ TEST(AgainstLibgcrypt, Sha2CountsMoreBitsThanAWordHolds) {
     gcry_md_hd_t peer = nullptr;
     ASSERT_EQ(gcry_md_open(&peer, peerId, 0), 0u);
     for (int i = 0; i < 513; ++i) {
-      c->digest.update(c.get(), mebibyte);
+      ASSERT_EQ(c->digest.update(c.get(), mebibyte), PAXE_OK);
       gcry_md_write(peer, mebibyte.data(), mebibyte.size());
     }
     Bytes digest(gcry_md_get_algo_dlen(peerId));
-    c->digest.finish(c.get(), digest.data());
+    ASSERT_EQ(c->digest.finish(c.get(), digest.data()), PAXE_OK);
     EXPECT_EQ(toHex(digest), toHex({gcry_md_read(peer, peerId), digest.size()}));
     gcry_md_close(peer);
   }

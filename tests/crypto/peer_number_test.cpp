@@ -15,7 +15,7 @@ class AgainstGmp : public ::testing::Test {
     std::vector<Limb> limbs(random_() % (maxLimbs + 1));
     for (Limb& limb : limbs) limb = random_() % 3 == 0 ? Limb(random_()) : kEdges[random_() % 5];
     PAXE_BigNum number;
-    number.assign(limbs, isSigned && random_() % 2 == 0);
+    EXPECT_EQ(number.assign(limbs, isSigned && random_() % 2 == 0), PAXE_OK);
     return number;
   }
 
@@ -110,11 +110,16 @@ TEST_F(AgainstGmp, MultiplesOfPoints) {
     const AffineCurve peer = {toGmp(curve.p), toGmp(curve.a)};
     for (int round = 0; round < 25; ++round) {
       const PAXE_BigNum k = draw(6), u1 = draw(6), u2 = draw(6);
+      const auto resultFor = [](const AffineCurve::Point& point) {
+        return point ? PAXE_OK : PAXE_ERR_INFINITY;
+      };
       PAXE_ECPoint q, sum;
-      PAXE_EC_ScalarMul(curve, q, curve.G, k);
-      ASSERT_EQ(peer.of(q), peer.multiply(toGmp(k), peer.of(curve.G)));
-      PAXE_EC_DoubleScalarMul(curve, sum, u1, curve.G, u2, q);
-      ASSERT_EQ(peer.of(sum), peer.multiply(toGmp(u1) + toGmp(u2) * toGmp(k), peer.of(curve.G)));
+      const auto expectedQ = peer.multiply(toGmp(k), peer.of(curve.G));
+      ASSERT_EQ(PAXE_EC_ScalarMul(curve, q, curve.G, k), resultFor(expectedQ));
+      ASSERT_EQ(peer.of(q), expectedQ);
+      const auto expectedSum = peer.multiply(toGmp(u1) + toGmp(u2) * toGmp(k), peer.of(curve.G));
+      ASSERT_EQ(PAXE_EC_DoubleScalarMul(curve, sum, u1, curve.G, u2, q), resultFor(expectedSum));
+      ASSERT_EQ(peer.of(sum), expectedSum);
     }
   }
 }

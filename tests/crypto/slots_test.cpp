@@ -51,7 +51,9 @@ TEST_F(Slots, RsaVerificationFailsOnAWrongSignature) {
 
 TEST_F(Slots, EcdsaServesSecp160r1Only) {
   for (const Role role : {Role::Signing, Role::Verification}) {
-    client_.map(role, {Family::Ec, Mode::None, Padding::Default, KeySize::Bits160, Engine::Core});
+    ASSERT_EQ(client_.map(
+                  role, {Family::Ec, Mode::None, Padding::Default, KeySize::Bits160, Engine::Core}),
+              Result::Ok);
   }
   KeyRecord key = expectSignsAndVerifies({kPrivateU, kXOfU, kYOfU},
                                          "VAULTWORK ECDSA Verify fail!! check error code[-3011]\n");
@@ -69,7 +71,7 @@ TEST_F(Slots, DigestsFollowTheDigestWord) {
       {Family::Sha256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"}};
   const auto& slots = session_.slots.digest;
   for (const auto& [family, ofNothing] : kCases) {
-    client_.map(Role::Digest, {.family = family, .engine = Engine::Core});
+    ASSERT_EQ(client_.map(Role::Digest, {.family = family, .engine = Engine::Core}), Result::Ok);
     Operation operation(session_.mapping, nullptr);
     Collected digest;
     for (const Bytes& message : {digest_, Bytes()}) {
@@ -79,7 +81,8 @@ TEST_F(Slots, DigestsFollowTheDigestWord) {
       EXPECT_EQ(toHex(digest.bytes()) == ofNothing, message.empty());
     }
   }
-  client_.map(Role::Digest, {.family = Family(0xD0000), .engine = Engine::Core});
+  ASSERT_EQ(client_.map(Role::Digest, {.family = Family(0xD0000), .engine = Engine::Core}),
+            Result::Ok);
   Operation unknown(session_.mapping, nullptr);
   EXPECT_EQ(slots.init(unknown), Result::AlgorithmInvalid);
 }

@@ -57,7 +57,7 @@ class StartedCrypto {
   StartedCrypto() { EXPECT_EQ(crypto::C_Initialize(), crypto::Result::Ok); }
   ~StartedCrypto() {
     expectEmpty();
-    crypto::C_Finalize();
+    EXPECT_EQ(crypto::C_Finalize(), crypto::Result::Ok);
   }
 
   static void expectEmpty() {

@@ -7,10 +7,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <random>
 
 #include "codec/jpeg/arithmetic.h"
 #include "codec/jpeg/avx2/kernels.h"
-#include "platform/cpu.h"
 
 namespace codec::jpeg {
 namespace {
@@ -130,11 +130,76 @@ void convert(YccLine line, size_t width, uint8_t* rgb) {
   }
 }
 
+constexpr Kernels kSets[] = {
+    {"avx2", platform::CpuFeature::Avx2, avx2::InverseDCT, avx2::convertFullChroma,
+     avx2::convertHalfChroma},
+    {"portable", platform::CpuFeature::None, InverseDCT, convert<1>, convert<2>},
+};
+
 }  // namespace
 
-const Kernels kPortableKernels = {InverseDCT, convert<1>, convert<2>};
-const Kernels kAvx2Kernels = {avx2::InverseDCT, avx2::convertFullChroma, avx2::convertHalfChroma};
+constinit const Kernels& kPortableKernels = kSets[std::size(kSets) - 1];
+constinit const std::span<const Kernels> kKernelSets = kSets;
 
-const Kernels& bestKernels() { return platform::cpuHasAvx2() ? kAvx2Kernels : kPortableKernels; }
+namespace {
+
+// Half of the blocks have small products, which meet every rounding of the transform, and half
+// any products, which overflow it.
+constexpr size_t kKnownAnswerBlocks = 16;
+constexpr int kSmallProducts = 64;
+// Three steps of the widest kernels, and a tail that they leave to the portable ones.
+constexpr size_t kWidestStep = 32;
+constexpr size_t kKnownAnswerWidth = 3 * kWidestStep + 5;
+// A sample stride wider than a block, and bytes beyond every output, show a write out of place.
+constexpr size_t kKnownAnswerStride = kBlockSide + 3;
+constexpr uint8_t kUnwritten = 0xA5;
+
+bool transformsAsPortable(const Kernels& kernels, std::minstd_rand& random) {
+  for (size_t i = 0; i < kKnownAnswerBlocks; ++i) {
+    const bool small = i % 2 == 0;
+    Block coefficients, quantization;
+    for (size_t k = 0; k < kBlockSize; ++k) {
+      coefficients[k] = int16_t(small ? int(random() % (2 * kSmallProducts + 1)) - kSmallProducts
+                                      : int(random()));
+      quantization[k] = int16_t(small ? 1 : uint8_t(random()));
+    }
+    Block remaining = coefficients, expectedRemaining = coefficients;
+    std::array<uint8_t, kBlockSide * kKnownAnswerStride> samples, expected;
+    samples.fill(kUnwritten);
+    expected.fill(kUnwritten);
+    kernels.InverseDCT(remaining, quantization, samples.data(), kKnownAnswerStride);
+    kPortableKernels.InverseDCT(expectedRemaining, quantization, expected.data(),
+                                kKnownAnswerStride);
+    if (samples != expected || remaining != expectedRemaining) return false;
+  }
+  return true;
+}
+
+bool convertsAsPortable(const Kernels& kernels, std::minstd_rand& random) {
+  std::array<std::array<uint8_t, kKnownAnswerWidth>, kChannels> ycc;
+  for (auto& channel : ycc) std::ranges::generate(channel, [&] { return uint8_t(random()); });
+  const YccLine line = {ycc[0].data(), ycc[1].data(), ycc[2].data()};
+  using Rgb = std::array<uint8_t, kChannels*(kKnownAnswerWidth + 1)>;
+  const auto converted = [&](auto convert) {
+    Rgb rgb;
+    rgb.fill(kUnwritten);
+    convert(line, kKnownAnswerWidth, rgb.data());
+    return rgb;
+  };
+  return converted(kernels.convertFullChroma) == converted(kPortableKernels.convertFullChroma) &&
+         converted(kernels.convertHalfChroma) == converted(kPortableKernels.convertHalfChroma);
+}
+
+}  // namespace
+
+bool givesKnownAnswers(const Kernels& kernels) {
+  std::minstd_rand random(1);
+  return transformsAsPortable(kernels, random) && convertsAsPortable(kernels, random);
+}
+
+const Kernels& chosenKernels() {
+  static const Kernels& kChosen = platform::chooseKernel(kKernelSets, givesKnownAnswers);
+  return kChosen;
+}
 
 }  // namespace codec::jpeg

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "codec/jpeg/block.h"
+#include "platform/cpu.h"
 
 namespace codec::jpeg {
 
@@ -18,6 +21,9 @@ struct YccLine {
 };
 
 struct Kernels {
+  std::string_view name;
+  platform::CpuFeature needs;
+
   // Dequantises and transforms into 8 lines that lie `stride` apart. Leaves the coefficients zero.
   void (*InverseDCT)(Block& coefficients, const Block& quantization, uint8_t* samples,
                      size_t stride);
@@ -27,10 +33,15 @@ struct Kernels {
   void (*convertHalfChroma)(YccLine line, size_t width, uint8_t* rgb);
 };
 
-extern const Kernels kPortableKernels;
-extern const Kernels kAvx2Kernels;
+// Fastest first; the portable set last.
+extern const std::span<const Kernels> kKernelSets;
+extern const Kernels& kPortableKernels;
 
-// The fastest set that this processor can run.
-const Kernels& bestKernels();
+// Whether `kernels` give the portable set's samples for blocks of every range and for lines that
+// end between two vector steps.
+bool givesKnownAnswers(const Kernels& kernels);
+
+// The first set that this processor runs and that gives the known answers, chosen once.
+const Kernels& chosenKernels();
 
 }  // namespace codec::jpeg

@@ -6,7 +6,9 @@
 namespace crypto {
 
 // Unscoped, so that a failure is passed on with `if (const Error error = step()) return error;`.
-enum Error : int32_t {
+// Version 14 of clang-format takes the attribute for the start of a braced value.
+// clang-format off
+enum [[nodiscard]] Error : int32_t {
   PAXE_OK = 0,
   PAXE_ERR_FAILED = -3000,
   PAXE_ERR_MEMORY = -3001,
@@ -19,5 +21,6 @@ enum Error : int32_t {
   PAXE_ERR_INFINITY = -3014,
   PAXE_ERR_CAPACITY = -3015,  // a number does not fit its destination
 };
+// clang-format on
 
 }  // namespace crypto

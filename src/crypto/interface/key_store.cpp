@@ -19,7 +19,8 @@ constexpr uint32_t kIdIncrement = 12345;
 class WrapKey {
  public:
   WrapKey(const KeyStore& store, int (*expand)(ByteView, AesKey&)) {
-    expand(ByteView(store.master).first(kWrapKeySize), key_);
+    // The master buffer always holds a key of a size that AES takes.
+    static_cast<void>(expand(ByteView(store.master).first(kWrapKeySize), key_));
   }
   ~WrapKey() { KMM_AES_WipeKey(key_); }
 
@@ -52,7 +53,9 @@ StoredKey pack(const KeyStore& store, KeyType type, const KeyRecord& record) {
     Output{bytes.data(), &length}.write(record.components[i].view());
     if (isWrapped(key, i)) {
       const ByteView padded = ByteView(bytes).first(KMM_WrappedLength(length) - kWrapUnit);
-      KMM_AES_KeyWrap(WrapKey(store, KMM_AES_SetEncryptKey).get(), nullptr, bytes.data(), padded);
+      // A secret that is not empty fills one unit or more, which is all that a wrap asks.
+      static_cast<void>(KMM_AES_KeyWrap(WrapKey(store, KMM_AES_SetEncryptKey).get(), nullptr,
+                                        bytes.data(), padded));
     }
   }
   return key;

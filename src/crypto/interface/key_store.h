@@ -10,13 +10,16 @@
 
 namespace crypto {
 
-enum class StoreResult {
+// Version 14 of clang-format takes the attribute for the start of a braced value.
+// clang-format off
+enum class [[nodiscard]] StoreResult {
   Ok = 0,
   UnknownClass = 1,
   NoMemory = 2,
   NoKey = 5,    // there is none under the ID, or none could be generated
   Refused = 7,  // it is not of the type asked for, or its protected form is damaged
 };
+// clang-format on
 
 struct StoredKey {
   // A secret of a protected key is KMM_WrappedLength(length) bytes, unless it is empty.

@@ -14,8 +14,8 @@ inline constexpr int kWrapBadKeySize = -2;
 inline constexpr int kWrapNotIntact = 0;
 
 // Zero, kWrapBadArgument without a key, or kWrapBadKeySize unless it has 128, 192 or 256 bits.
-int KMM_AES_SetEncryptKey(ByteView bytes, AesKey& key);
-int KMM_AES_SetDecryptKey(ByteView bytes, AesKey& key);
+[[nodiscard]] int KMM_AES_SetEncryptKey(ByteView bytes, AesKey& key);
+[[nodiscard]] int KMM_AES_SetDecryptKey(ByteView bytes, AesKey& key);
 void KMM_AES_WipeKey(AesKey& key);
 
 inline void KMM_AES_EncryptBlock(const uint8_t* in, uint8_t* out, const AesKey& key) {
@@ -33,8 +33,10 @@ constexpr size_t KMM_WrappedLength(size_t length) {
 // Both return the length of the output, or kWrapBadArgument unless the plain side is one or more
 // whole units. `integrity` is a unit, or null for the RFC's. An unwrap that ends with another value
 // wipes its output and returns kWrapNotIntact.
-int KMM_AES_KeyWrap(const AesKey& key, const uint8_t* integrity, uint8_t* output, ByteView input);
-int KMM_AES_KeyUnwrap(const AesKey& key, const uint8_t* integrity, uint8_t* output, ByteView input);
+[[nodiscard]] int KMM_AES_KeyWrap(const AesKey& key, const uint8_t* integrity, uint8_t* output,
+                                  ByteView input);
+[[nodiscard]] int KMM_AES_KeyUnwrap(const AesKey& key, const uint8_t* integrity, uint8_t* output,
+                                    ByteView input);
 
 // -1, 0 or 1.
 int KMM_CompareBytes(const uint8_t* a, const uint8_t* b, size_t count);

@@ -39,13 +39,18 @@ Services& services() { return *running; }
 
 CrAL_Session* findSession(SessionHandle handle) {
   if (!running) return nullptr;
+  const primitives::MutexLock lock(running->sessionListLock);
   const auto entry = running->sessions.find(handle);
   return entry == running->sessions.end() ? nullptr : &entry->second;
 }
 
 size_t storedKeyCount() { return running ? running->store->keys.size() : 0; }
 
-size_t openSessionCount() { return running ? running->sessions.size() : 0; }
+size_t openSessionCount() {
+  if (!running) return 0;
+  const primitives::MutexLock lock(running->sessionListLock);
+  return running->sessions.size();
+}
 
 Result C_Initialize() try {
   if (running) return Result::AlreadyInitialized;
@@ -72,9 +77,8 @@ Result C_Finalize() {
 Result C_OpenSession(SessionHandle* session) try {
   if (!running) return Result::NotInitialized;
   if (!session) return Result::InvalidParameter;
-  if (openSessionCount() >= kMaxOpenSessions) return Result::TooManySessions;
-
-  const std::lock_guard lock(running->sessionListLock);
+  const primitives::MutexLock lock(running->sessionListLock);
+  if (running->sessions.size() >= kMaxOpenSessions) return Result::TooManySessions;
   CrAL_InstallOperations(running->sessions[running->nextHandle].slots);
   *session = running->nextHandle++;
   return Result::Ok;
@@ -85,7 +89,7 @@ Result C_OpenSession(SessionHandle* session) try {
 Result C_CloseSession(SessionHandle session) {
   if (!running) return Result::NotInitialized;
   if (session == kNoSession) return Result::Ok;
-  const std::lock_guard lock(running->sessionListLock);
+  const primitives::MutexLock lock(running->sessionListLock);
   return running->sessions.erase(session) > 0 ? Result::Ok : Result::SessionHandleInvalid;
 }
 

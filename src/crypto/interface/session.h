@@ -2,12 +2,12 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
 
 #include "crypto/core/random.h"
 #include "crypto/interface/key_store.h"
 #include "crypto/interface/operation.h"
+#include "primitives/mutex.h"
 
 namespace crypto {
 
@@ -17,14 +17,15 @@ struct CrAL_Session {
   std::optional<Operation> operation;  // from an init to the C_Encrypt or C_Decrypt that ends it
 };
 
-// Guarded by the callers' one lock. Opening and closing a session take `sessionListLock` as well.
+// Guarded by the callers' one lock, which is not ours to name. The list of sessions has a lock of
+// its own as well, so that it is never seen half changed.
 struct Services {
   AesBlock iv;
   std::unique_ptr<KeyStore> store;
   RandomState randomState;
-  std::mutex sessionListLock;
-  std::map<SessionHandle, CrAL_Session> sessions;
-  SessionHandle nextHandle = 1;
+  primitives::Mutex sessionListLock;
+  std::map<SessionHandle, CrAL_Session> sessions GUARDED_BY(sessionListLock);
+  SessionHandle nextHandle GUARDED_BY(sessionListLock) = 1;
 };
 
 bool isInitialized();
@@ -32,7 +33,8 @@ bool isInitialized();
 // Only while isInitialized().
 Services& services();
 
-// Null for an unknown handle, as all are while the interface is stopped.
+// Null for an unknown handle, as all are while the interface is stopped. The session stays where it
+// is until C_CloseSession, which the callers' lock keeps from coming in between.
 CrAL_Session* findSession(SessionHandle handle);
 
 // The checks with which an interface function begins, in their order; then `action(session)`.

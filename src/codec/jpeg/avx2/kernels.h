@@ -1,4 +1,4 @@
-// The members of kAvx2Kernels.
+// The members of the set of kernels named "avx2".
 #pragma once
 
 #include <immintrin.h>

@@ -31,7 +31,8 @@ const PAXE_BigNum& PAXE_BN_ONE = *one;
 
 PAXE_BigNum PAXE_BigNum::of(Limb value) {
   PAXE_BigNum number;
-  number.assign({&value, 1});
+  // A new number has room for the greatest; one limb always fits.
+  static_cast<void>(number.assign({&value, 1}));
   return number;
 }
 

@@ -16,7 +16,8 @@ class Term {
     PAXE_EC_Double(doubled, field);
     for (size_t i = 1; i < oddMultiples_.size(); ++i) {
       oddMultiples_[i] = oddMultiples_[i - 1];
-      PAXE_EC_Add(oddMultiples_[i], doubled, field);
+      // A multiple at infinity says so itself, and adds as nothing.
+      static_cast<void>(PAXE_EC_Add(oddMultiples_[i], doubled, field));
     }
     return PAXE_EC_Recode(recoding_, k, kWindowBits);
   }
@@ -32,8 +33,8 @@ class Term {
       PAXE_ECPoint multiple = oddMultiples_[size_t(std::abs(digit) / 2)];
       if (digit < 0) multiple.Y = field.subtract(PAXE_BN_ZERO, multiple.Y);
       PAXE_EC_PrepareAdd(sum, field);
-      // A sum may pass through the point at infinity on its way.
-      PAXE_EC_Add(sum, multiple, field);
+      // A sum may pass through the point at infinity on its way, which it records itself.
+      static_cast<void>(PAXE_EC_Add(sum, multiple, field));
       PAXE_EC_FinishAdd(sum, field);
     }
   }

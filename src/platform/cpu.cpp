@@ -1,0 +1,94 @@
+#include "platform/cpu.h"
+
+#include <cpuid.h>
+
+#include <array>
+
+#include "platform/environment.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array kFeatures = {CpuFeature::None, CpuFeature::Aes, CpuFeature::Avx2,
+                                  CpuFeature::Vaes};
+constexpr std::string_view kAllFeatures = "all";
+
+// The instruction sets that come without a word of the compiler's own feature test.
+bool processorHasVaes() {
+  constexpr unsigned kExtendedFeatures = 7;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid_count(kExtendedFeatures, 0, &eax, &ebx, &ecx, &edx) && (ecx & bit_VAES);
+}
+
+// The compiler's test of AVX2 asks the system as well whether it saves the 256-bit registers.
+bool processorHas(CpuFeature feature) {
+  __builtin_cpu_init();
+  switch (feature) {
+    case CpuFeature::None:
+      return true;
+    case CpuFeature::Aes:
+      return __builtin_cpu_supports("aes");
+    case CpuFeature::Avx2:
+      return __builtin_cpu_supports("avx2");
+    case CpuFeature::Vaes:
+      return processorHas(CpuFeature::Aes) && processorHas(CpuFeature::Avx2) && processorHasVaes();
+  }
+  return false;
+}
+
+struct Support {
+  std::array<bool, kFeatures.size()> present{}, cleared{};
+};
+
+const Support& support() {
+  static const Support kSupport = [] {
+    Support found;
+    const std::string setting = environmentVariable(kCpuFeaturesOffSetting).value_or("");
+    for (const CpuFeature feature : kFeatures) {
+      found.cleared[size_t(feature)] = clearsCpuFeature(setting, feature);
+      found.present[size_t(feature)] = processorHas(feature);
+    }
+    return found;
+  }();
+  return kSupport;
+}
+
+}  // namespace
+
+std::string_view cpuFeatureName(CpuFeature feature) {
+  switch (feature) {
+    case CpuFeature::None:
+      return "none";
+    case CpuFeature::Aes:
+      return "aes";
+    case CpuFeature::Avx2:
+      return "avx2";
+    case CpuFeature::Vaes:
+      return "vaes";
+  }
+  return "unknown";
+}
+
+bool clearsCpuFeature(std::string_view setting, CpuFeature feature) {
+  if (feature == CpuFeature::None) return false;
+  // Vaes works on the registers of Avx2 and with the rounds of Aes.
+  if (feature == CpuFeature::Vaes &&
+      (clearsCpuFeature(setting, CpuFeature::Aes) || clearsCpuFeature(setting, CpuFeature::Avx2))) {
+    return true;
+  }
+  while (!setting.empty()) {
+    const size_t comma = setting.find(',');
+    const std::string_view word = setting.substr(0, comma);
+    if (word == kAllFeatures || word == cpuFeatureName(feature)) return true;
+    setting = comma == std::string_view::npos ? std::string_view() : setting.substr(comma + 1);
+  }
+  return false;
+}
+
+bool cpuFeatureCleared(CpuFeature feature) { return support().cleared[size_t(feature)]; }
+
+bool cpuHas(CpuFeature feature) {
+  return support().present[size_t(feature)] && !support().cleared[size_t(feature)];
+}
+
+}  // namespace platform
