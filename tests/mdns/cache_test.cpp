@@ -221,15 +221,15 @@ TEST_F(Questions, FirstDuplicateTakesOverScheduleAndCache) {
   EXPECT_EQ(events.size(), 3u);
   leader.ThisQInterval = seconds(9);
 
-  mDNS_StopQuery(m, leader);
+  EXPECT_EQ(mDNS_StopQuery(m, leader), StatusOk);
   EXPECT_EQ(leader.ThisQInterval, -1);
   EXPECT_EQ(heir.duplicateOf, nullptr);
   EXPECT_EQ(heir.ThisQInterval, seconds(9));
   EXPECT_EQ(last.duplicateOf, &heir);
   EXPECT_EQ(cached("a.local").at(0)->CRActiveQuestion, &heir);
 
-  mDNS_StopQuery(m, last);
-  mDNS_StopQuery(m, heir);
+  EXPECT_EQ(mDNS_StopQuery(m, last), StatusOk);
+  EXPECT_EQ(mDNS_StopQuery(m, heir), StatusOk);
   EXPECT_EQ(m.rrcache_active, 0u);
 }
 
@@ -247,8 +247,8 @@ TEST_F(Questions, CallbackMayStopItselfAndTheNext) {
   first.context = &ask("a.local", DnsType::Any);
   ask("a.local", DnsType::A);
   first.callback = [](mDNS& responder, Question& q, const ResourceRecord*, AnswerEvent) {
-    mDNS_StopQuery(responder, q);
-    mDNS_StopQuery(responder, *static_cast<Question*>(q.context));
+    EXPECT_EQ(mDNS_StopQuery(responder, q), StatusOk);
+    EXPECT_EQ(mDNS_StopQuery(responder, *static_cast<Question*>(q.context)), StatusOk);
   };
   multicast(response().answer(address(1)));
   EXPECT_THAT(events, ElementsAre("+10.0.0.1"));
@@ -289,7 +289,7 @@ TEST_F(Interfaces, SecondAddressTakesOverAndTheLastOnePurges) {
   mDNS_DeregisterInterface(m, second, true);
   EXPECT_NEAR(cr.expiry() - now(), seconds(36), seconds(6));
   EXPECT_EQ(q.ThisQInterval, 0);
-  mDNS_RegisterInterface(m, second, true);
+  EXPECT_EQ(mDNS_RegisterInterface(m, second, true), StatusOk);
   EXPECT_EQ(q.ThisQInterval, 3078);
   EXPECT_EQ(q.lastQueryTime + q.ThisQInterval - now(), seconds(5));
 

@@ -176,12 +176,12 @@ TEST_F(Peers, TruncatedAnswerOfNamedIsFetchedOverTcpWithOurKey) {
 
   InitDNSMessageHeader(m.OutMessage, q.targetQueryId, 0);
   putQuestion(m.OutMessage, q.qname, q.qtype, q.qclass);
-  mDNSSendDNSMessage(m, m.OutMessage, {kLoopback, 53}, q.credentials);
+  EXPECT_EQ(mDNSSendDNSMessage(m, m.OutMessage, {kLoopback, 53}, q.credentials), StatusOk);
   receiveOne(system.UnicastSocket, InterfaceId::Any);
   EXPECT_NE(q.tcp, nullptr);
   while (q.tcp) tcpCallback(system.handle, *q.tcp, false, StatusOk);
   EXPECT_EQ(q.CurrentAnswers, kTexts);
-  mDNS_StopQuery(m, q);
+  EXPECT_EQ(mDNS_StopQuery(m, q), StatusOk);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(Registration, RefusesWhatIsMalformed) {
       {"TTL", [](Rig&, AuthRecord& rr) { rr.resrec.ttl = 0x80000000; }, StatusBadParameter},
       {"kind", [](Rig&, AuthRecord& rr) { rr.resrec.RecordType = {}; }, StatusBadParameter},
       {"exit", [](Rig& rig, AuthRecord&) { mDNS_StartExit(rig.m); }, StatusNotRunning},
-      {"twice", [](Rig& rig, AuthRecord& rr) { mDNS_Register(rig.m, rr); },
+      {"twice", [](Rig& rig, AuthRecord& rr) { EXPECT_EQ(mDNS_Register(rig.m, rr), StatusOk); },
        StatusAlreadyRegistered},
       {"interface", [](Rig&, AuthRecord& rr) { rr.resrec.InterfaceID = InterfaceId(9); },
        StatusBadReference},
@@ -86,7 +86,7 @@ TEST_F(Records, DuplicateCarriesOnWithoutAGoodbye) {
   first.needsGoodbye = true;
   first.announceCount = 5;
 
-  mDNS_Deregister(m, first);
+  EXPECT_EQ(mDNS_Deregister(m, first), StatusOk);
   EXPECT_EQ(statuses.back(), StatusMemoryFree);
   EXPECT_EQ(m.RecordList, &second);
   EXPECT_EQ(second.announceCount, 5);
@@ -106,7 +106,7 @@ TEST_F(Records, DivertedRecordStaysOnTheHostAndHandsOverThere) {
   EXPECT_EQ(m.RecordList, nullptr);
   EXPECT_EQ(m.DuplicateList, &second);
 
-  mDNS_Deregister(m, first);
+  EXPECT_EQ(mDNS_Deregister(m, first), StatusOk);
   EXPECT_FALSE(AuthRecordIsInTable(m.AuthTable, first));
   EXPECT_TRUE(AuthRecordIsInTable(m.AuthTable, second));
   EXPECT_EQ(second.kind(), RecordKindVerified);
@@ -203,7 +203,7 @@ TEST(Conflict, LaterDataWinsASimultaneousProbe) {
 TEST(Conflict, HostTakesTheNextNameAndItsTargetsFollow) {
   CheckedRig rig(500, true);
   NetworkInterfaceInfo& ethernet = rig.platform.ethernet;
-  rig.publishService(Rig::printer());
+  EXPECT_EQ(rig.publishService(Rig::printer()), StatusOk);
   ethernet.AddressRecord.ProbeCount = 2;
   rig.multicast(response().answer({"host.local", DnsType::A, {192, 168, 1, 30}}));
 
@@ -279,7 +279,7 @@ TEST_F(Records, LegacyReplyHoldsOnlyWhatItsOwnQueryAsked) {
 
 TEST(Query, LegacyReplyCarriesWhatIsAskedNextUnlessTheAnswerIsKnown) {
   CheckedRig rig(500, true);
-  rig.publishService(Rig::printer());
+  EXPECT_EQ(rig.publishService(Rig::printer()), StatusOk);
   rig.service.ServiceSRVRecord.resrec.RecordType = RecordKindVerified;
   rig.platform.ethernet.AddressRecord.resrec.RecordType = RecordKindVerified;
   const Record pointer = {"_ipp._tcp.local", DnsType::PTR, wireName("Printer._ipp._tcp.local"),
@@ -351,7 +351,7 @@ TEST_F(Services, LeaveNothingBehindButTheRecordOfAnAbsentOne) {
   EXPECT_EQ(publishService(description), StatusOk);
   EXPECT_EQ(m.RecordList, &service.ServiceSRVRecord);
   EXPECT_EQ(m.RecordList->next, nullptr);
-  mDNS_DeregisterService_drt(m, service, DeregistrationMode::Normal);
+  EXPECT_EQ(mDNS_DeregisterService_drt(m, service, DeregistrationMode::Normal), StatusOk);
   EXPECT_THAT(statuses, ElementsAre(StatusMemoryFree));
 }
 

@@ -186,7 +186,7 @@ TEST_F(Unicast, AddressQuestionIsSuppressedWithoutARoutableAddress) {
   mDNS_DeregisterInterface(m, platform.ethernet, false);
   EXPECT_THAT(events, ElementsAre("+10.0.0.1", "-10.0.0.1"));
   platform.ethernet.Address = IPv4Address{169, 254, 1, 1};
-  mDNS_RegisterInterface(m, platform.ethernet, false);
+  EXPECT_EQ(mDNS_RegisterInterface(m, platform.ethernet, false), StatusOk);
   EXPECT_TRUE(q.SuppressQuery);
 }
 
@@ -247,7 +247,7 @@ TEST_F(Unicast, FailedConnectionIsReleasedAndTheQuestionRescheduled) {
 struct Gateway : CheckedRig {
   Gateway() {
     m.RouterAddress = kRouter;
-    locked([&] { return mDNS_StartNATOperation_internal(m, mapping); });
+    EXPECT_EQ(locked([&] { return mDNS_StartNATOperation_internal(m, mapping); }), StatusOk);
   }
   ~Gateway() { shutDown(); }
 
@@ -319,9 +319,9 @@ TEST(Nat, LastUserOfAMappingDeletesIt) {
   EXPECT_EQ(mDNS_StartNATOperation_internal(rig.m, twin), StatusOk);
   ReceiveNATPMPPacket(rig.m, kEthernet, Gateway::mapped(0, 100));
 
-  mDNS_StopNATOperation_internal(rig.m, twin);
+  EXPECT_EQ(mDNS_StopNATOperation_internal(rig.m, twin), StatusOk);
   EXPECT_TRUE(rig.platform.sent.empty());
-  mDNS_StopNATOperation_internal(rig.m, rig.mapping);
+  EXPECT_EQ(mDNS_StopNATOperation_internal(rig.m, rig.mapping), StatusOk);
   EXPECT_EQ(rig.platform.sent.at(0).bytes, test::fromHex("0002 0000 0277 21b7 00000000"));
   EXPECT_EQ(rig.platform.sent.at(0).port, 5351);
   EXPECT_EQ(mDNS_StopNATOperation_internal(rig.m, twin), StatusBadReference);

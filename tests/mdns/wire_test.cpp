@@ -123,7 +123,8 @@ TEST(DomainName, MapsAddressesBothWays) {
 
   const auto read = [](NameView name) {
     IpAddress address;
-    GetIPFromName(address, name, ReverseMappingKind(name));
+    // A refused name leaves the address unset, which is what is checked.
+    static_cast<void>(GetIPFromName(address, name, ReverseMappingKind(name)));
     return address;
   };
   EXPECT_TRUE(mDNSAddressesEqual(read(nameOf("x.4.3.2.1.in-addr.arpa")), IPv4Address{1, 2, 3, 4}));
@@ -253,7 +254,7 @@ TEST_F(Signing, MatchesTheKnownMacWhateverTheKeyNamesCase) {
 
     // The sending has left no signature behind, and adds none to one that is there.
     ASSERT_TRUE(DNSDigest_SignMessage(message, key, 0));
-    mDNSSendDNSMessage(m, message, {kNameServer, 53}, &key);
+    EXPECT_EQ(mDNSSendDNSMessage(m, message, {kNameServer, 53}, &key), StatusOk);
     EXPECT_EQ(platform.sent.back().bytes, sent);
   }
 }

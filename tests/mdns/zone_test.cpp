@@ -228,7 +228,7 @@ TEST_F(Zone, LongLivedQueryIsSetUpServedRefreshedAndCancelled) {
   unicast(event(42, 0xFFFFFFFF), kZoneServer);
   EXPECT_EQ(cr.resrec.ttl, 1u);
 
-  mDNS_StopQuery(m, q);
+  EXPECT_EQ(mDNS_StopQuery(m, q), StatusOk);
   EXPECT_EQ(platform.sent.back().bytes, request(q, llqOption(kRefresh, 42, 0)));
   EXPECT_EQ(m.NATList, nullptr);
 }
@@ -308,7 +308,7 @@ TEST_F(Zone, DuplicateInheritsAnEstablishedQuery) {
   Question& leader = establish();
   const Question& heir =
       ask(kBrowseAnswer.name, DnsType::PTR, [](Question& q) { q.longLived = true; });
-  mDNS_StopQuery(m, leader);
+  EXPECT_EQ(mDNS_StopQuery(m, leader), StatusOk);
   EXPECT_TRUE(platform.sent.empty());
   mDNS_StartExit(m);
   EXPECT_EQ(platform.sent.at(0).bytes, request(heir, llqOption(kRefresh, 42, 0)));
@@ -332,7 +332,7 @@ TEST_F(Zone, PrivateQueryGoesOverTlsAndIsSignedOnce) {
   EXPECT_EQ(q.llqState, LLQ_Established);
 
   platform.connectResult = StatusConnected;
-  mDNS_StopQuery(m, q);
+  EXPECT_EQ(mDNS_StopQuery(m, q), StatusOk);
   EXPECT_EQ(first.info, nullptr);
   EXPECT_EQ(q.ThisQInterval, -1);
   FakeConnection& last = platform.connections.back();
@@ -409,13 +409,13 @@ TEST_F(Zone, RecordIsUpdatedAndThenWithdrawnAtItsServer) {
   answerUpdate(rr);
   EXPECT_EQ(test::toHex(rr.resrec.data()), "0178");
 
-  rr.interval = 0x60000000;
+  // Tripled in 32 bits, the second would be 2 ticks.
   rr.refreshCount = 5;
   locked([&] { SetRecordRetry(m, rr, 0); });
   EXPECT_EQ(rr.interval, seconds(900));
 
   rr.needsGoodbye = true;
-  mDNS_Deregister(m, rr);
+  EXPECT_EQ(mDNS_Deregister(m, rr), StatusOk);
   EXPECT_EQ(rr.state, regState_DeregPending);
   EXPECT_THAT(statuses, ElementsAre(StatusOk));
   answerUpdate(rr);
@@ -424,7 +424,7 @@ TEST_F(Zone, RecordIsUpdatedAndThenWithdrawnAtItsServer) {
 
 TEST_F(Zone, ServiceWaitsForATargetAndFollowsIt) {
   usePrimaryAddress(kStranger);
-  publishService(printer("example"));
+  EXPECT_EQ(publishService(printer("example")), StatusOk);
   AuthRecord& srv = service.ServiceSRVRecord;
   const AuthRecord& txt = service.ServiceTXTRecord;
   EXPECT_EQ(txt.state, regState_NoTarget);
@@ -457,7 +457,7 @@ TEST_F(Zone, ServiceWaitsForATargetAndFollowsIt) {
 TEST_F(Zone, ServiceBehindNatWaitsForItsMapping) {
   usePrimaryAddress(kHostAddress);
   m.StaticName = nameOf("static.example");
-  publishService(printer("example"));
+  EXPECT_EQ(publishService(printer("example")), StatusOk);
   AuthRecord& srv = service.ServiceSRVRecord;
   lookUpZoneOf(srv);
   EXPECT_EQ(srv.state, regState_AwaitingMapping);
@@ -531,9 +531,9 @@ TEST_F(Zone, DomainsFoundInASearchDomainArePublishedOnTheHost) {
     return localRecordsOf(m.AuthTable, DomainNameHash(nameOf(name)), nameOf(name)) != nullptr;
   };
   platform.searchDomains = {"example", "local"};
-  uDNS_SetupSearchDomains(m, false);
+  EXPECT_EQ(uDNS_SetupSearchDomains(m, false), StatusOk);
   EXPECT_EQ(m.QuestionList, nullptr);
-  uDNS_SetupSearchDomains(m, true);
+  EXPECT_EQ(uDNS_SetupSearchDomains(m, true), StatusOk);
   EXPECT_FALSE(searchList().back().hasQuestions);
   settleQuestions();
 
@@ -548,7 +548,7 @@ TEST_F(Zone, DomainsFoundInASearchDomainArePublishedOnTheHost) {
   EXPECT_TRUE(isPublished("b._dns-sd._udp.local"));
 
   platform.searchDomains.clear();
-  uDNS_SetupSearchDomains(m, false);
+  EXPECT_EQ(uDNS_SetupSearchDomains(m, false), StatusOk);
   EXPECT_FALSE(isPublished("b._dns-sd._udp.local"));
   EXPECT_EQ(m.QuestionList, nullptr);
 }
