@@ -127,6 +127,36 @@ TEST(Exit, GivesUpGoodbyesOnlyWithoutAPlatform) {
   }
 }
 
+TEST_F(Records, ExitSendsEachGoodbyeOnceAndAtOnce) {
+  AuthRecord& announced = publish(text("a"), RecordKindShared);
+  announced.needsGoodbye = true;
+  AuthRecord& leaving = publish({"u.local", DnsType::TXT, {0}}, RecordKindShared);
+  leaving.needsGoodbye = true;
+  ASSERT_EQ(mDNS_Deregister(m, leaving), StatusOk);
+  ASSERT_EQ(leaving.announceCount, 3);
+  advance(seconds(5));
+
+  mDNS_StartExit(m);
+  for (const AuthRecord* rr : {&announced, &leaving}) {
+    EXPECT_EQ(rr->kind(), RecordKindDeregistering);
+    EXPECT_EQ(rr->announceCount, 1);
+    EXPECT_EQ(rr->dueTime(), now());
+  }
+}
+
+TEST(Conflict, FifteenthProbeFailureHoldsProbesOff) {
+  for (const uint32_t earlier : {13u, 14u}) {
+    CheckedRig rig;
+    rig.publish(text("a"), RecordKindUnique).ProbeCount = 2;
+    rig.m.ProbeFailureCount = earlier;
+    rig.advance(seconds(1));
+    rig.multicast(response().answer(text("b")));
+    EXPECT_EQ(rig.m.ProbeFailureCount, earlier + 1);
+    EXPECT_EQ(rig.m.LastProbeFailure, rig.now());
+    EXPECT_EQ(rig.m.SuppressProbes - rig.now() == seconds(5), earlier + 1 == 15) << earlier;
+  }
+}
+
 TEST(Conflict, OutcomeDependsOnHowFarProbingHasCome) {
   const struct {
     const char* name;
