@@ -2,6 +2,7 @@
 #include "mdns/checked_rig.h"
 #include "mdns/core/questions.h"
 #include "mdns/core/receive.h"
+#include "mdns/format.h"
 #include "mdns/unicast/nat.h"
 
 namespace mdns {
@@ -81,6 +82,23 @@ TEST_F(Unicast, PenaltyLastsAMinuteAndPtrQuestionsGiveNone) {
   EXPECT_EQ(numberOf(ask("c.example", DnsType::A).server), 54);
   advance(seconds(2));
   EXPECT_EQ(numberOf(ask("d.example", DnsType::A).server), 53);
+}
+
+TEST_F(Unicast, FailedServerGivesWayAtOnceOrLeavesTheQuestionDormant) {
+  Question& q = ask("www.example", DnsType::A);
+  q.ThisQInterval = seconds(100);
+  locked([&] { m.NextUnicastTime = m.timenow.farFuture(); });
+  unicast(replyTo(q, 2));
+  EXPECT_EQ(numberOf(q.server), 54);
+  EXPECT_EQ(q.ThisQInterval, 342);
+  EXPECT_EQ(q.lastQueryTime + q.ThisQInterval, now());
+  EXPECT_EQ(m.NextUnicastTime, now());
+
+  // Only the server that has just failed is left to choose.
+  q.validServers = 1u << 1;
+  unicast(replyTo(q, 2), q.server->address);
+  EXPECT_EQ(numberOf(q.server), 54);
+  EXPECT_EQ(q.ThisQInterval, 0);
 }
 
 TEST_F(Unicast, ChangeOfServerKeepsAnswersUnlessTheNewOneHasItsOwn) {
@@ -220,6 +238,20 @@ TEST_F(Unicast, TruncatedAnswerIsFetchedOverTcpByteByByte) {
   EXPECT_EQ(q.tcp, nullptr);
 }
 
+TEST_F(Unicast, QuestionSentOverTcpIsNotAskedAgainFor256Seconds) {
+  Question& q = ask("www.example", DnsType::A);
+  for (const auto& [before, after] :
+       {std::pair{Ticks(342), seconds(256)}, {seconds(300), seconds(300)}}) {
+    unicast(replyTo(q, 0x0200));
+    ASSERT_NE(q.tcp, nullptr);
+    q.ThisQInterval = before;
+    advance(seconds(1));
+    tcpCallback(connection(), *q.tcp, true, StatusOk);
+    EXPECT_EQ(q.ThisQInterval, after);
+    EXPECT_EQ(q.lastQueryTime, now());
+  }
+}
+
 TEST_F(Unicast, FailedConnectionIsReleasedAndTheQuestionRescheduled) {
   Question& q = ask("www.example", DnsType::A);
   const std::function<void()> failures[] = {
@@ -252,6 +284,10 @@ struct Gateway : CheckedRig {
   ~Gateway() { shutDown(); }
 
   void reply(const Buffer& bytes) { mDNSCoreReceive(m, bytes, {Transport::Udp, kRouter, 5351}); }
+
+  static Buffer external(uint32_t address, uint32_t uptime = 1000) {
+    return Buffer{0, 128, 0, 0} + big32(uptime) + big32(address);
+  }
 
   static Buffer mapped(uint16_t code, uint32_t lease, uint32_t uptime = 1000) {
     return Buffer{0, 130} + big16(code) + big32(uptime) + big16(631) + big16(8631) + big32(lease);
@@ -308,6 +344,35 @@ TEST(Nat, RestartOrNewAddressOfTheGatewayLosesTheMapping) {
     rig.advance(seconds(80));
     rig.reply(reply);
     EXPECT_EQ(rig.mapping.expiry.isSet(), isKept) << test::toHex(reply);
+  }
+}
+
+TEST(Nat, ExternalAddressOfZeroIsAFailure) {
+  Gateway rig;
+  rig.reply(Gateway::external(0x01020304));
+  EXPECT_EQ(rig.m.ExternalAddr, (IPv4Address{1, 2, 3, 4}));
+  EXPECT_EQ(rig.m.retryGetAddr - rig.now(), seconds(900));
+
+  // The first failure after a success is asked about again soon, and logged once.
+  for (int i = 0; i < 2; ++i) {
+    rig.reply(Gateway::external(0));
+    EXPECT_TRUE(isAllZero(rig.m.ExternalAddr));
+    EXPECT_EQ(rig.m.retryGetAddr - rig.now(), 256);
+  }
+  EXPECT_EQ(std::ranges::count(rig.log, "Error getting external address 3"), 1);
+}
+
+TEST(Nat, OnlyARouterWithAPrivateAddressIsAsked) {
+  const std::pair<IpAddress, size_t> cases[] = {
+      {IpAddress(), 0}, {kStranger, 0}, {IPv4Address{172, 32, 0, 1}, 0}, {kRouter, 1}};
+  for (const auto& [router, requests] : cases) {
+    Gateway rig;
+    rig.reply(Gateway::mapped(0, 100));
+    ASSERT_TRUE(rig.mapping.expiry.isSet());
+    rig.m.RouterAddress = router;
+    EXPECT_EQ(rig.locked([&] { return mDNS_StopNATOperation_internal(rig.m, rig.mapping); }),
+              StatusOk);
+    EXPECT_EQ(rig.platform.sent.size(), requests) << formatText("%#a", {router});
   }
 }
 

@@ -257,6 +257,24 @@ TEST(LongLivedQuery, HandshakeGoesOnOnlyWithTheRightReplies) {
   }
 }
 
+TEST_F(Zone, ChallengeIsAnsweredThreeTimesAtMost) {
+  Question& q = browse();
+  findZoneServer(q.nta, 5352);
+  platform.sent.clear();
+  sendOption(q, llqOption(kSetup, 42, 1000));
+  std::vector<Ticks> intervals = {q.ThisQInterval};
+  while (q.llqState == LLQ_SecondaryRequest && intervals.size() < 9) {
+    locked([&] { sendChallengeResponse(m, q, nullptr); });
+    intervals.push_back(q.ThisQInterval);
+  }
+  EXPECT_THAT(intervals, ElementsAre(seconds(2), seconds(4), seconds(6), seconds(3)));
+  EXPECT_EQ(q.llqState, LLQ_Polling);
+  EXPECT_EQ(platform.sent.size(), 3u);
+  for (const Datagram& sent : platform.sent) {
+    EXPECT_EQ(sent.bytes, request(q, llqOption(kSetup, 42, 1000)));
+  }
+}
+
 TEST(LongLivedQuery, FallsBackToPollingAndReturnsIfThatCanHelp) {
   const struct {
     uint16_t externalPort;
@@ -330,6 +348,21 @@ TEST_F(Zone, PrivateQueryGoesOverTlsAndIsSignedOnce) {
   first.toBeRead = big16(uint32_t(reply.size())) + reply;
   tcpCallback(first, *q.tcp, false, StatusOk);
   EXPECT_EQ(q.llqState, LLQ_Established);
+
+  // The connection stays to carry events, and further replies.
+  const Buffer event = response(9)
+                           .ask(kBrowseAnswer.name, q.qtype)
+                           .answer(kBrowseAnswer)
+                           .additional(optRecord(llqOption(kEvent, 42, 0)))
+                           .bytes;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(q.tcp, nullptr);
+    ASSERT_EQ(q.tcp, first.info);
+    first.toBeRead = big16(uint32_t(event.size())) + event;
+    tcpCallback(first, *q.tcp, false, StatusOk);
+  }
+  EXPECT_EQ(q.tcp, first.info);
+  EXPECT_THAT(events, ElementsAre("+p.example."));
 
   platform.connectResult = StatusConnected;
   EXPECT_EQ(mDNS_StopQuery(m, q), StatusOk);
@@ -411,8 +444,11 @@ TEST_F(Zone, RecordIsUpdatedAndThenWithdrawnAtItsServer) {
 
   // Tripled in 32 bits, the second would be 2 ticks.
   rr.refreshCount = 5;
-  locked([&] { SetRecordRetry(m, rr, 0); });
-  EXPECT_EQ(rr.interval, seconds(900));
+  for (const Ticks longest : {Ticks(0x60000000), Ticks(0x55555556)}) {
+    rr.interval = longest;
+    locked([&] { SetRecordRetry(m, rr, 0); });
+    EXPECT_EQ(rr.interval, seconds(900)) << longest;
+  }
 
   rr.needsGoodbye = true;
   EXPECT_EQ(mDNS_Deregister(m, rr), StatusOk);
@@ -420,6 +456,27 @@ TEST_F(Zone, RecordIsUpdatedAndThenWithdrawnAtItsServer) {
   EXPECT_THAT(statuses, ElementsAre(StatusOk));
   answerUpdate(rr);
   EXPECT_THAT(statuses, ElementsAre(StatusOk, StatusMemoryFree));
+}
+
+TEST_F(Zone, UnlinkedRecordMovesTheCursorsOnAndLetsGoOfItsZone) {
+  publish({"a.example", DnsType::TXT, {0}}, RecordKindShared);
+  AuthRecord& middle = publish({"b.example", DnsType::TXT, {0}}, RecordKindShared);
+  const AuthRecord& last = publish({"c.example", DnsType::TXT, {0}}, RecordKindShared);
+  lookUpZoneOf(middle);
+  ASSERT_NE(middle.nta, nullptr);
+  middle.tcp = locked([&] { return MakeTCPConn(m, nullptr, {kZoneServer, 53}, nullptr, &middle); });
+  ASSERT_NE(middle.tcp, nullptr);
+  m.CurrentRecord = m.NewLocalRecordList = &middle;
+
+  EXPECT_EQ(locked([&] { return UnlinkResourceRecord(m, middle); }), StatusOk);
+  EXPECT_EQ(m.CurrentRecord, &last);
+  EXPECT_EQ(m.NewLocalRecordList, &last);
+  EXPECT_FALSE(isListed(m.RecordList, middle));
+  EXPECT_EQ(middle.nta, nullptr);
+  EXPECT_EQ(middle.tcp, nullptr);
+  EXPECT_EQ(platform.connections.back().info, nullptr);
+  EXPECT_EQ(locked([&] { return UnlinkResourceRecord(m, middle); }), StatusNoSuchRecord);
+  m.CurrentRecord = m.NewLocalRecordList = nullptr;
 }
 
 TEST_F(Zone, ServiceWaitsForATargetAndFollowsIt) {
