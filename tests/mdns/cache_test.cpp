@@ -384,6 +384,31 @@ TEST(InterfaceScenario, LinkThatComesUpAgainIsProbedAndAskedAnew) {
   }
 }
 
+TEST(InterfaceScenario, QuestionsRememberTheLastTwoLinksThatWent) {
+  const std::vector<uint8_t> cases[] = {{}, {2}, {2, 3}};
+  for (const std::vector<uint8_t>& othersGone : cases) {
+    SCOPED_TRACE(othersGone.size());
+    CheckedRig rig;
+    Question& q = rig.ask("a.local", DnsType::A);
+    std::list<NetworkInterfaceInfo> others;
+    for (const uint8_t id : othersGone) {
+      others.push_back({.InterfaceID = InterfaceId(id),
+                        .Address = IPv4Address{10, 0, id, 1},
+                        .NetMask = rig.platform.ethernet.NetMask,
+                        .MulticastCapable = true});
+      ASSERT_EQ(mDNS_RegisterInterface(rig.m, others.back(), false), StatusOk);
+    }
+    mDNS_DeregisterInterface(rig.m, rig.platform.ethernet, true);
+    for (NetworkInterfaceInfo& other : others) mDNS_DeregisterInterface(rig.m, other, true);
+
+    q.ThisQInterval = seconds(3600);
+    ASSERT_EQ(mDNS_RegisterInterface(rig.m, rig.platform.ethernet, true), StatusOk);
+    const bool sawItGo = othersGone.size() < 2;
+    EXPECT_EQ(q.ThisQInterval, sawItGo ? 3078 : 342);
+    EXPECT_EQ(q.lastQueryTime + q.ThisQInterval - rig.now(), sawItGo ? seconds(5) : 0);
+  }
+}
+
 TEST_F(Interfaces, LastAddressToLeaveTakesTheLinksServersAlong) {
   NetworkInterfaceInfo second{.InterfaceID = kEthernet,
                               .Address = kNeighbour,

@@ -119,11 +119,21 @@ TEST_F(Records, DivertedRecordStaysOnTheHostAndHandsOverThere) {
 TEST(Exit, GivesUpGoodbyesOnlyWithoutAPlatform) {
   for (const Status platformStatus : {StatusOk, StatusWaiting}) {
     CheckedRig rig;
-    rig.publish(text("a"), RecordKindShared).needsGoodbye = true;
+    AuthRecord& local = rig.publish(text("a"), RecordKindShared);
+    local.needsGoodbye = true;
+
+    // Its goodbye goes to its zone's server, which needs no link.
+    AuthRecord& wide = rig.publish({"w.example", DnsType::TXT, {0}}, RecordKindShared);
+    wide.state = regState_Registered;
+    wide.needsGoodbye = true;
+
     rig.m.PlatformStatus = platformStatus;
     mDNS_StartExit(rig.m);
-    EXPECT_EQ(rig.m.RecordList != nullptr, platformStatus == StatusOk);
+    EXPECT_EQ(isListed(rig.m.RecordList, local), platformStatus == StatusOk);
+    EXPECT_TRUE(isListed(rig.m.RecordList, wide));
+    EXPECT_EQ(wide.state, regState_DeregPending);
     EXPECT_EQ(rig.m.NextResponseTime, rig.now());
+    EXPECT_FALSE(rig.m.SuppressSending.isSet());
   }
 }
 

@@ -87,12 +87,14 @@ TEST_F(Unicast, PenaltyLastsAMinuteAndPtrQuestionsGiveNone) {
 TEST_F(Unicast, FailedServerGivesWayAtOnceOrLeavesTheQuestionDormant) {
   Question& q = ask("www.example", DnsType::A);
   q.ThisQInterval = seconds(100);
+  q.unansweredQueries = 2;
   locked([&] { m.NextUnicastTime = m.timenow.farFuture(); });
   unicast(replyTo(q, 2));
   EXPECT_EQ(numberOf(q.server), 54);
   EXPECT_EQ(q.ThisQInterval, 342);
   EXPECT_EQ(q.lastQueryTime + q.ThisQInterval, now());
   EXPECT_EQ(m.NextUnicastTime, now());
+  EXPECT_EQ(q.unansweredQueries, 0u);
 
   // Only the server that has just failed is left to choose.
   q.validServers = 1u << 1;
@@ -218,6 +220,8 @@ TEST_F(Unicast, RelayThatAnswersTheTestQuestionFails) {
   EXPECT_EQ(m.ServerList.front().testState, ServerTest::Passed);
   EXPECT_EQ(m.ServerList.back().testState, ServerTest::Failed);
   EXPECT_EQ(browse.ThisQInterval, seconds(1));
+  EXPECT_EQ(browse.lastQueryTime + browse.ThisQInterval, now());
+  EXPECT_EQ(browse.unansweredQueries, 0u);
 }
 
 TEST_F(Unicast, TruncatedAnswerIsFetchedOverTcpByteByByte) {

@@ -433,6 +433,17 @@ TEST(UpdateReply, SetsStateErrorAndNextMessage) {
   }
 }
 
+TEST_F(Zone, GrantedLeaseStartsTheRefreshesAgain) {
+  AuthRecord& rr = publish(kMember, RecordKindShared);
+  lookUpZoneOf(rr);
+  answerUpdate(rr);
+  ASSERT_EQ(rr.state, regState_Registered);
+  rr.refreshCount = 4;
+  answerUpdate(rr, 0, optRecord(leaseOption(3600)));
+  EXPECT_EQ(rr.leaseExpiry - now(), seconds(3600));
+  EXPECT_EQ(rr.refreshCount, 1);
+}
+
 TEST_F(Zone, RecordIsUpdatedAndThenWithdrawnAtItsServer) {
   AuthRecord& rr = publish(kMember, RecordKindShared);
   Buffer newText = {1, 'x'};
