@@ -79,6 +79,16 @@ TEST(Deregistration, OnlyAnnouncedSharedRecordsOweGoodbyes) {
   }
 }
 
+TEST(Registration, DuplicateOfAVerifiedRecordNeedsNoProbes) {
+  for (const auto& [twinKind, probes] : {std::pair{RecordKindVerified, 0}, {RecordKindUnique, 3}}) {
+    CheckedRig rig;
+    rig.publish(text("a"), twinKind);
+    const AuthRecord& duplicate = rig.publish(text("a"), RecordKindUnique);
+    EXPECT_EQ(rig.m.DuplicateList, &duplicate);
+    EXPECT_EQ(duplicate.ProbeCount, probes) << twinKind;
+  }
+}
+
 TEST_F(Records, DuplicateCarriesOnWithoutAGoodbye) {
   AuthRecord& first = publish(text("a"), RecordKindShared);
   AuthRecord& second = publish(text("a"), RecordKindShared);

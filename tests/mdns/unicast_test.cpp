@@ -256,6 +256,13 @@ TEST_F(Unicast, QuestionSentOverTcpIsNotAskedAgainFor256Seconds) {
   }
 }
 
+TEST_F(Unicast, TlsConnectionNeedsTheServersName) {
+  const StreamPeer peer{.address = kNameServer, .port = 853, .tlsHost = kRootDomain};
+  EXPECT_EQ(locked([&] { return MakeTCPConn(m, nullptr, peer, nullptr, nullptr); }), nullptr);
+  EXPECT_TRUE(platform.connections.empty());
+  EXPECT_TRUE(hasLogged("MakeTCPConn: TLS connection being setup with NULL hostname"));
+}
+
 TEST_F(Unicast, FailedConnectionIsReleasedAndTheQuestionRescheduled) {
   Question& q = ask("www.example", DnsType::A);
   const std::function<void()> failures[] = {
@@ -351,11 +358,16 @@ TEST(Nat, RestartOrNewAddressOfTheGatewayLosesTheMapping) {
   }
 }
 
-TEST(Nat, ExternalAddressOfZeroIsAFailure) {
+TEST(Nat, AddressIsAskedForAtOnceAndZeroIsAFailure) {
   Gateway rig;
+  EXPECT_EQ(rig.m.retryGetAddr, rig.now());
+  EXPECT_EQ(rig.m.AddrRetryInterval, 256);
   rig.reply(Gateway::external(0x01020304));
   EXPECT_EQ(rig.m.ExternalAddr, (IPv4Address{1, 2, 3, 4}));
   EXPECT_EQ(rig.m.retryGetAddr - rig.now(), seconds(900));
+  rig.locked([&] { rig.m.NextNATTime = rig.m.timenow.farFuture(); });
+  rig.reply(Gateway::external(0x01020304));
+  EXPECT_EQ(rig.m.NextNATTime, rig.m.retryGetAddr);
 
   // The first failure after a success is asked about again soon, and logged once.
   for (int i = 0; i < 2; ++i) {
@@ -378,6 +390,20 @@ TEST(Nat, OnlyARouterWithAPrivateAddressIsAsked) {
               StatusOk);
     EXPECT_EQ(rig.platform.sent.size(), requests) << formatText("%#a", {router});
   }
+}
+
+TEST(Nat, ExitDeletesTheMappingAndForgetsIt) {
+  Gateway rig;
+  rig.reply(Gateway::external(0x01020304));
+  rig.reply(Gateway::mapped(0, 100));
+  mDNS_StartExit(rig.m);
+  EXPECT_EQ(rig.m.NATList, nullptr);
+  ASSERT_EQ(rig.platform.sent.size(), 1u);
+  EXPECT_EQ(rig.platform.sent[0].bytes, test::fromHex("0002 0000 0277 21b7 00000000"));
+  EXPECT_TRUE(isAllZero(rig.mapping.externalAddress));
+  EXPECT_EQ(rig.mapping.ExternalPort, 0);
+  EXPECT_EQ(rig.mapping.RequestedPort, 0);
+  EXPECT_EQ(rig.mapping.lifetime, 0u);
 }
 
 TEST(Nat, LastUserOfAMappingDeletesIt) {
