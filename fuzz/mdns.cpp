@@ -46,7 +46,7 @@ void require(bool holds) {
 
 void serveTheLink(Rig& rig) {
   rig.becomeSleepProxy();
-  rig.publishService(Rig::printer());
+  require(rig.publishService(Rig::printer()) == StatusOk);
   rig.publish({"a.local", DnsType::TXT, {0}}, RecordKindShared).needsGoodbye = true;
   for (int copies = 0; copies < 2; ++copies) {
     rig.publish({"a.local", DnsType::A, {10, 0, 0, 1}}, RecordKindKnownUnique);
@@ -67,19 +67,20 @@ void serveZones(Rig& rig, ServiceRecordSet& service) {
   mDNS_SetPrimaryInterfaceInfo(m, &host, nullptr, &router);
   rig.locked([&] { mDNS_AddDynDNSHostName(m, nameOf("h.b"), nullptr, nullptr); });
   m.StaticName = nameOf("s.b");
-  mDNS_RegisterService(m, service, Rig::printer("b"), nullptr, nullptr);
+  require(mDNS_RegisterService(m, service, Rig::printer("b"), nullptr, nullptr) == StatusOk);
   rig.publish({"a.b", DnsType::TXT, {0}}, RecordKindShared);
   AuthRecord& leaving = rig.publish({"b", DnsType::TXT, {0}}, RecordKindShared);
   leaving.needsGoodbye = true;
-  mDNS_Deregister(m, leaving);
+  require(mDNS_Deregister(m, leaving) == StatusOk);
   rig.platform.searchDomains = {"b"};
-  uDNS_SetupSearchDomains(m, true);
+  require(uDNS_SetupSearchDomains(m, true) == StatusOk);
 }
 
 void askQuestions(Rig& rig) {
   const auto withIntermediates = [](Question& q) { q.returnIntermediates = true; };
   rig.ask("q.local", DnsType::A).callback = [](mDNS& m, Question& q, auto, auto) {
-    mDNS_StopQuery(m, q);
+    // Its first answer stops it, and no other comes.
+    static_cast<void>(mDNS_StopQuery(m, q));
   };
   rig.ask("q.local", DnsType::A, withIntermediates);
   rig.ask("q.local", DnsType::Any).unicastReplyRequested = rig.now();

@@ -38,7 +38,8 @@ void startTimers(mDNS& m) {
 
 Status startPlatform(mDNS& m) try {
   const Status status = m.Platform->mDNSPlatformInit(m);
-  uDNS_SetupDNSConfig(m);
+  // It cannot fail, and runs whatever the platform's status.
+  static_cast<void>(uDNS_SetupDNSConfig(m));
   return status;
 } catch (const std::bad_alloc&) {
   return StatusUnknown;
@@ -46,7 +47,8 @@ Status startPlatform(mDNS& m) try {
 
 void stopNatOperations(mDNS& m) {
   while (NATTraversalInfo* operation = m.NATList) {
-    mDNS_StopNATOperation_internal(m, *operation);
+    // It is the head of NATList, so it stops.
+    static_cast<void>(mDNS_StopNATOperation_internal(m, *operation));
 
     // Otherwise the release of a record that depends on it would map the port again.
     operation->externalAddress = {};
@@ -59,7 +61,8 @@ void stopNatOperations(mDNS& m) {
 void DeregLoop(mDNS& m, AuthRecord* first) {
   walkRecords(m, first, "mDNS_StartExit:", [&](AuthRecord& rr) {
     if (rr.kind() != RecordKindDeregistering) {
-      mDNS_Deregister_internal(m, rr, DeregistrationMode::Rapid);
+      // It is in the list being walked, so it is withdrawn.
+      static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Rapid));
     } else if (rr.announceCount > 1) {
       rr.announceCount = 1;
       rr.lastSendTime = m.timenow - rr.interval;

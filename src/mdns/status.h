@@ -4,8 +4,10 @@
 
 namespace mdns {
 
-// What the responder's operations answer and its callbacks are told.
-enum Status : int32_t {
+// What the responder's operations answer and its callbacks are told. Kept from the formatter, which
+// misreads an attribute on an enumeration that is not scoped.
+// clang-format off
+enum [[nodiscard]] Status : int32_t {
   StatusOk = 0,
   StatusWaiting = 1,
   StatusUnknown = -65537,
@@ -33,5 +35,6 @@ enum Status : int32_t {
   StatusGrowCache = -65790,
   StatusMemoryFree = -65792,  // the record or service is its owner's again
 };
+// clang-format on
 
 }  // namespace mdns

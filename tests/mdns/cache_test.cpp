@@ -4,6 +4,7 @@
 #include "mdns/core/delivery.h"
 #include "mdns/core/questions.h"
 #include "mdns/core/registration.h"
+#include "mdns/random.h"
 
 namespace mdns {
 namespace {
@@ -61,6 +62,24 @@ TEST_F(Cache, UniqueAnswerEndsPollingAndIsRefreshedAtFourFifths) {
   locked([&] { ReconfirmCacheRecord(m, cr, 0); });
   EXPECT_GE(cr.expiry() - now(), seconds(5));
   EXPECT_LT(cr.expiry() - now(), seconds(8));
+}
+
+TEST_F(Cache, RecordThatBecomesUniqueStopsTheFirstQuestionThatPollsForIt) {
+  Question& first = ask("a.local", DnsType::A);
+  Question& second = ask("a.local", DnsType::Any);
+  multicast(response().answer(address(1)));
+  for (Question* q : {&first, &second}) {
+    q->ThisQInterval = seconds(16);
+    q->UnicastRequests = 2;
+  }
+  advance(seconds(5));
+  multicast(response().answer(address(1, 120, kFlushClass)));
+  EXPECT_EQ(first.ThisQInterval, seconds(3600));
+  EXPECT_EQ(first.lastQueryTime, now());
+  EXPECT_EQ(first.UnicastRequests, 0u);
+  EXPECT_EQ(second.ThisQInterval, seconds(16));
+  EXPECT_EQ(second.UnicastRequests, 2u);
+  EXPECT_THAT(events, ElementsAre("+10.0.0.1", "+10.0.0.1"));
 }
 
 TEST_F(Cache, IgnoresWhatNobodyCanHaveSent) {
@@ -221,15 +240,15 @@ TEST_F(Questions, FirstDuplicateTakesOverScheduleAndCache) {
   EXPECT_EQ(events.size(), 3u);
   leader.ThisQInterval = seconds(9);
 
-  mDNS_StopQuery(m, leader);
+  EXPECT_EQ(mDNS_StopQuery(m, leader), StatusOk);
   EXPECT_EQ(leader.ThisQInterval, -1);
   EXPECT_EQ(heir.duplicateOf, nullptr);
   EXPECT_EQ(heir.ThisQInterval, seconds(9));
   EXPECT_EQ(last.duplicateOf, &heir);
   EXPECT_EQ(cached("a.local").at(0)->CRActiveQuestion, &heir);
 
-  mDNS_StopQuery(m, last);
-  mDNS_StopQuery(m, heir);
+  EXPECT_EQ(mDNS_StopQuery(m, last), StatusOk);
+  EXPECT_EQ(mDNS_StopQuery(m, heir), StatusOk);
   EXPECT_EQ(m.rrcache_active, 0u);
 }
 
@@ -247,8 +266,8 @@ TEST_F(Questions, CallbackMayStopItselfAndTheNext) {
   first.context = &ask("a.local", DnsType::Any);
   ask("a.local", DnsType::A);
   first.callback = [](mDNS& responder, Question& q, const ResourceRecord*, AnswerEvent) {
-    mDNS_StopQuery(responder, q);
-    mDNS_StopQuery(responder, *static_cast<Question*>(q.context));
+    EXPECT_EQ(mDNS_StopQuery(responder, q), StatusOk);
+    EXPECT_EQ(mDNS_StopQuery(responder, *static_cast<Question*>(q.context)), StatusOk);
   };
   multicast(response().answer(address(1)));
   EXPECT_THAT(events, ElementsAre("+10.0.0.1"));
@@ -289,12 +308,127 @@ TEST_F(Interfaces, SecondAddressTakesOverAndTheLastOnePurges) {
   mDNS_DeregisterInterface(m, second, true);
   EXPECT_NEAR(cr.expiry() - now(), seconds(36), seconds(6));
   EXPECT_EQ(q.ThisQInterval, 0);
-  mDNS_RegisterInterface(m, second, true);
+  EXPECT_EQ(mDNS_RegisterInterface(m, second, true), StatusOk);
   EXPECT_EQ(q.ThisQInterval, 3078);
   EXPECT_EQ(q.lastQueryTime + q.ThisQInterval - now(), seconds(5));
 
   mDNS_DeregisterInterface(m, second, false);
   EXPECT_EQ(cr.expiry() - now(), -seconds(60));
+}
+
+TEST(InterfaceScenario, LinkThatComesUpAgainIsProbedAndAskedAnew) {
+  const struct {
+    bool flapping;
+    Ticks sendingHeldFor;  // 0: not held
+    uint8_t announcements;
+    Ticks probeDelay;
+    Ticks firstQueryInterval;
+    Ticks queryDelay;
+  } cases[] = {
+      {false, 0, 8, 512, 342, 0},
+      {true, 1000, 1, seconds(5), 3078, seconds(5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flapping);
+    CheckedRig rig;
+    mDNS& m = rig.m;
+    AuthRecord& verified = rig.publish({"v.local", DnsType::TXT, {0}}, RecordKindVerified);
+    AuthRecord& dependent = rig.makeRecord({"d.local", DnsType::TXT, {0}}, RecordKindUnique);
+    dependent.DependentOn = &verified;
+    ASSERT_EQ(mDNS_Register(m, dependent), StatusOk);
+    AuthRecord& shared = rig.publish({"s.local", DnsType::TXT, {0}}, RecordKindShared);
+    shared.announceCount = 0;
+    const AuthRecord& wide = rig.publish({"w.example", DnsType::TXT, {0}}, RecordKindShared);
+
+    Question& dormant =
+        rig.ask("a.local", DnsType::A, [](Question& q) { q.InterfaceID = kEthernet; });
+    Question& slow = rig.ask("b.local", DnsType::A);
+    Question& quick = rig.ask("c.local", DnsType::A);
+    const Question& unicast = rig.ask("c.example", DnsType::A);
+    const Ticks unicastInterval = unicast.ThisQInterval;
+
+    mDNS_DeregisterInterface(m, rig.platform.ethernet, false);
+    rig.advance(seconds(10));
+    slow.ThisQInterval = seconds(3600);
+    quick.ThisQInterval = 100;
+    rig.locked(
+        [&] { m.SuppressSending = c.sendingHeldFor ? m.timenow + c.sendingHeldFor : Time(); });
+    seedRandom(7);
+    const Ticks sendingDelay = c.sendingHeldFor ? c.sendingHeldFor : mDNSRandomUpTo(342);
+    seedRandom(7);
+    ASSERT_EQ(mDNS_RegisterInterface(m, rig.platform.ethernet, c.flapping), StatusOk);
+
+    EXPECT_EQ(m.SuppressSending - rig.now(), sendingDelay);
+    EXPECT_EQ(m.AnnounceOwner - rig.now(), seconds(60));
+    EXPECT_EQ(m.SuppressProbes - rig.now(), c.probeDelay);
+
+    EXPECT_EQ(verified.kind(), RecordKindUnique);
+    EXPECT_EQ(verified.ProbeCount, 3);
+    EXPECT_EQ(verified.dueTime() - rig.now(), c.probeDelay);
+    EXPECT_EQ(dependent.kind(), RecordKindVerified);
+    EXPECT_EQ(dependent.ProbeCount, 0);
+    EXPECT_EQ(shared.ProbeCount, 0);
+    EXPECT_EQ(shared.announceCount, c.announcements);
+    EXPECT_EQ(verified.announceCount, kAnnounceCount);
+    EXPECT_EQ(wide.announceCount, 0);
+
+    for (const Question* q : {&dormant, &slow}) {
+      EXPECT_EQ(q->ThisQInterval, c.firstQueryInterval);
+      EXPECT_EQ(q->UnicastRequests, 2u);
+      EXPECT_EQ(q->lastQueryTime + q->ThisQInterval - rig.now(), c.queryDelay);
+    }
+    EXPECT_EQ(quick.ThisQInterval, 100);
+    EXPECT_EQ(quick.UnicastRequests, 0u);
+    EXPECT_EQ(unicast.ThisQInterval, unicastInterval);
+    EXPECT_EQ(unicast.UnicastRequests, 0u);
+  }
+}
+
+TEST(InterfaceScenario, QuestionsRememberTheLastTwoLinksThatWent) {
+  const std::vector<uint8_t> cases[] = {{}, {2}, {2, 3}};
+  for (const std::vector<uint8_t>& othersGone : cases) {
+    SCOPED_TRACE(othersGone.size());
+    CheckedRig rig;
+    Question& q = rig.ask("a.local", DnsType::A);
+    std::list<NetworkInterfaceInfo> others;
+    for (const uint8_t id : othersGone) {
+      others.push_back({.InterfaceID = InterfaceId(id),
+                        .Address = IPv4Address{10, 0, id, 1},
+                        .NetMask = rig.platform.ethernet.NetMask,
+                        .MulticastCapable = true});
+      ASSERT_EQ(mDNS_RegisterInterface(rig.m, others.back(), false), StatusOk);
+    }
+    mDNS_DeregisterInterface(rig.m, rig.platform.ethernet, true);
+    for (NetworkInterfaceInfo& other : others) mDNS_DeregisterInterface(rig.m, other, true);
+
+    q.ThisQInterval = seconds(3600);
+    ASSERT_EQ(mDNS_RegisterInterface(rig.m, rig.platform.ethernet, true), StatusOk);
+    const bool sawItGo = othersGone.size() < 2;
+    EXPECT_EQ(q.ThisQInterval, sawItGo ? 3078 : 342);
+    EXPECT_EQ(q.lastQueryTime + q.ThisQInterval - rig.now(), sawItGo ? seconds(5) : 0);
+  }
+}
+
+TEST_F(Interfaces, LastAddressToLeaveTakesTheLinksServersAlong) {
+  NetworkInterfaceInfo second{.InterfaceID = kEthernet,
+                              .Address = kNeighbour,
+                              .NetMask = platform.ethernet.NetMask,
+                              .MulticastCapable = true};
+  ASSERT_EQ(mDNS_RegisterInterface(m, second, false), StatusOk);
+  useServers({{.InterfaceID = kEthernet, .address = kNameServer, .isScoped = true},
+              {.InterfaceID = InterfaceId(2), .address = kStranger, .isScoped = true}});
+  const DNSServer& onLink = m.ServerList.front();
+  const DNSServer& elsewhere = m.ServerList.back();
+
+  mDNS_DeregisterInterface(m, platform.ethernet, false);
+  EXPECT_EQ(onLink.InterfaceID, kEthernet);
+  EXPECT_EQ(onLink.testState, ServerTest::Untested);
+
+  mDNS_DeregisterInterface(m, second, false);
+  EXPECT_EQ(onLink.InterfaceID, InterfaceId::Any);
+  EXPECT_EQ(onLink.testState, ServerTest::Disabled);
+  EXPECT_EQ(elsewhere.InterfaceID, InterfaceId(2));
+  EXPECT_EQ(elsewhere.testState, ServerTest::Untested);
 }
 
 }  // namespace

@@ -17,6 +17,16 @@ using ::testing::HasSubstr;
 constexpr IPv4Address kLoopback = {127, 0, 0, 1};
 constexpr const char* kSecret = "0123456789abcdef";
 
+// How long a peer on this machine may take, however loaded it is. The peers have the same limit.
+constexpr auto kPeerLimit = std::chrono::seconds(30);
+constexpr int kMostReplyReads = 1000;
+
+void awaitData(platform::Socket& socket, const char* peer) {
+  platform::SocketWatch watch{.socket = &socket, .wantRead = true};
+  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, kPeerLimit).ok() && watch.readable)
+      << peer << " sent nothing for 30 s";
+}
+
 test::Outcome runPeer(const char* task, const std::string& input = "") {
   return test::run({"/usr/bin/python3", PEER, task}, input);
 }
@@ -61,9 +71,7 @@ struct Peers : ::testing::Test {
   }
 
   void receiveOne(platform::Socket& socket, InterfaceId id) {
-    platform::SocketWatch watch{.socket = &socket, .wantRead = true};
-    ASSERT_TRUE(platform::Socket::wait({&watch, 1}, std::chrono::minutes(2)).ok());
-    ASSERT_TRUE(watch.readable);
+    ASSERT_NO_FATAL_FAILURE(awaitData(socket, "The peer"));
     size_t size = 0;
     platform::Endpoint from, local;
     ASSERT_TRUE(socket.receiveFrom(m.InMessage, size, from).ok() &&
@@ -96,7 +104,7 @@ TEST_F(Peers, DigGetsAServiceWithItsAdditionals) {
   m.InterfaceList->AddressRecord.resrec.RecordType = RecordKindVerified;
 
   test::ChildProcess dig(
-      {"dig", "-r", "@127.0.0.1", "-p", "5353", "+time=120", "_ipp._tcp.local", "PTR"});
+      {"dig", "-r", "@127.0.0.1", "-p", "5353", "+time=30", "+tries=1", "_ipp._tcp.local", "PTR"});
   serveOne();
   ASSERT_EQ(dig.wait(), 0) << dig.output();
   for (const char* line : {"flags: qr aa; QUERY: 1, ANSWER: 1, AUTHORITY: 0, ADDITIONAL: 3",
@@ -176,12 +184,16 @@ TEST_F(Peers, TruncatedAnswerOfNamedIsFetchedOverTcpWithOurKey) {
 
   InitDNSMessageHeader(m.OutMessage, q.targetQueryId, 0);
   putQuestion(m.OutMessage, q.qname, q.qtype, q.qclass);
-  mDNSSendDNSMessage(m, m.OutMessage, {kLoopback, 53}, q.credentials);
+  EXPECT_EQ(mDNSSendDNSMessage(m, m.OutMessage, {kLoopback, 53}, q.credentials), StatusOk);
   receiveOne(system.UnicastSocket, InterfaceId::Any);
   EXPECT_NE(q.tcp, nullptr);
-  while (q.tcp) tcpCallback(system.handle, *q.tcp, false, StatusOk);
+  for (int reads = 0; q.tcp && reads < kMostReplyReads; ++reads) {
+    ASSERT_NO_FATAL_FAILURE(awaitData(system.stream, "named"));
+    tcpCallback(system.handle, *q.tcp, false, StatusOk);
+  }
+  ASSERT_EQ(q.tcp, nullptr) << "the connection outlived the reply";
   EXPECT_EQ(q.CurrentAnswers, kTexts);
-  mDNS_StopQuery(m, q);
+  EXPECT_EQ(mDNS_StopQuery(m, q), StatusOk);
 }
 
 }  // namespace

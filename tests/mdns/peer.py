@@ -11,6 +11,9 @@ import dns.rrset
 import dns.tsig
 import dns.update
 
+# Seconds that the responder may take to answer or to send, however loaded the machine is.
+LIMIT = 30
+
 RECORDS = [
     "A 192.0.2.1",
     "NS ns.example.",
@@ -64,6 +67,7 @@ def compare():
 def verify():
     with socket.socket(type=socket.SOCK_DGRAM) as server:
         server.bind(("127.0.0.1", 53))
+        server.settimeout(LIMIT)
         print("listening", flush=True)
         key = dns.tsig.Key("key.test.", b"0123456789abcdef", dns.tsig.HMAC_MD5)
         assert dns.message.from_wire(server.recv(9000), keyring=key).had_tsig
@@ -74,7 +78,7 @@ def sleep():
     update.add("sleeper", 120, "A", "127.0.0.9")
     update.add("Files._smb._tcp", 120, "SRV", "0 0 445 sleeper")
     update.use_edns(options=[LEASE, OWNER])
-    reply = dns.query.udp(update, "127.0.0.1", port=5353, timeout=120)
+    reply = dns.query.udp(update, "127.0.0.1", port=5353, timeout=LIMIT)
     assert reply.rcode() == 0, reply
     print("lease", *struct.unpack("!I", reply.options[0].data))
 

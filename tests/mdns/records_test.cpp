@@ -22,7 +22,7 @@ TEST(Registration, RefusesWhatIsMalformed) {
       {"TTL", [](Rig&, AuthRecord& rr) { rr.resrec.ttl = 0x80000000; }, StatusBadParameter},
       {"kind", [](Rig&, AuthRecord& rr) { rr.resrec.RecordType = {}; }, StatusBadParameter},
       {"exit", [](Rig& rig, AuthRecord&) { mDNS_StartExit(rig.m); }, StatusNotRunning},
-      {"twice", [](Rig& rig, AuthRecord& rr) { mDNS_Register(rig.m, rr); },
+      {"twice", [](Rig& rig, AuthRecord& rr) { EXPECT_EQ(mDNS_Register(rig.m, rr), StatusOk); },
        StatusAlreadyRegistered},
       {"interface", [](Rig&, AuthRecord& rr) { rr.resrec.InterfaceID = InterfaceId(9); },
        StatusBadReference},
@@ -79,6 +79,16 @@ TEST(Deregistration, OnlyAnnouncedSharedRecordsOweGoodbyes) {
   }
 }
 
+TEST(Registration, DuplicateOfAVerifiedRecordNeedsNoProbes) {
+  for (const auto& [twinKind, probes] : {std::pair{RecordKindVerified, 0}, {RecordKindUnique, 3}}) {
+    CheckedRig rig;
+    rig.publish(text("a"), twinKind);
+    const AuthRecord& duplicate = rig.publish(text("a"), RecordKindUnique);
+    EXPECT_EQ(rig.m.DuplicateList, &duplicate);
+    EXPECT_EQ(duplicate.ProbeCount, probes) << twinKind;
+  }
+}
+
 TEST_F(Records, DuplicateCarriesOnWithoutAGoodbye) {
   AuthRecord& first = publish(text("a"), RecordKindShared);
   AuthRecord& second = publish(text("a"), RecordKindShared);
@@ -86,7 +96,7 @@ TEST_F(Records, DuplicateCarriesOnWithoutAGoodbye) {
   first.needsGoodbye = true;
   first.announceCount = 5;
 
-  mDNS_Deregister(m, first);
+  EXPECT_EQ(mDNS_Deregister(m, first), StatusOk);
   EXPECT_EQ(statuses.back(), StatusMemoryFree);
   EXPECT_EQ(m.RecordList, &second);
   EXPECT_EQ(second.announceCount, 5);
@@ -106,7 +116,7 @@ TEST_F(Records, DivertedRecordStaysOnTheHostAndHandsOverThere) {
   EXPECT_EQ(m.RecordList, nullptr);
   EXPECT_EQ(m.DuplicateList, &second);
 
-  mDNS_Deregister(m, first);
+  EXPECT_EQ(mDNS_Deregister(m, first), StatusOk);
   EXPECT_FALSE(AuthRecordIsInTable(m.AuthTable, first));
   EXPECT_TRUE(AuthRecordIsInTable(m.AuthTable, second));
   EXPECT_EQ(second.kind(), RecordKindVerified);
@@ -119,11 +129,51 @@ TEST_F(Records, DivertedRecordStaysOnTheHostAndHandsOverThere) {
 TEST(Exit, GivesUpGoodbyesOnlyWithoutAPlatform) {
   for (const Status platformStatus : {StatusOk, StatusWaiting}) {
     CheckedRig rig;
-    rig.publish(text("a"), RecordKindShared).needsGoodbye = true;
+    AuthRecord& local = rig.publish(text("a"), RecordKindShared);
+    local.needsGoodbye = true;
+
+    // Its goodbye goes to its zone's server, which needs no link.
+    AuthRecord& wide = rig.publish({"w.example", DnsType::TXT, {0}}, RecordKindShared);
+    wide.state = regState_Registered;
+    wide.needsGoodbye = true;
+
     rig.m.PlatformStatus = platformStatus;
     mDNS_StartExit(rig.m);
-    EXPECT_EQ(rig.m.RecordList != nullptr, platformStatus == StatusOk);
+    EXPECT_EQ(isListed(rig.m.RecordList, local), platformStatus == StatusOk);
+    EXPECT_TRUE(isListed(rig.m.RecordList, wide));
+    EXPECT_EQ(wide.state, regState_DeregPending);
     EXPECT_EQ(rig.m.NextResponseTime, rig.now());
+    EXPECT_FALSE(rig.m.SuppressSending.isSet());
+  }
+}
+
+TEST_F(Records, ExitSendsEachGoodbyeOnceAndAtOnce) {
+  AuthRecord& announced = publish(text("a"), RecordKindShared);
+  announced.needsGoodbye = true;
+  AuthRecord& leaving = publish({"u.local", DnsType::TXT, {0}}, RecordKindShared);
+  leaving.needsGoodbye = true;
+  ASSERT_EQ(mDNS_Deregister(m, leaving), StatusOk);
+  ASSERT_EQ(leaving.announceCount, 3);
+  advance(seconds(5));
+
+  mDNS_StartExit(m);
+  for (const AuthRecord* rr : {&announced, &leaving}) {
+    EXPECT_EQ(rr->kind(), RecordKindDeregistering);
+    EXPECT_EQ(rr->announceCount, 1);
+    EXPECT_EQ(rr->dueTime(), now());
+  }
+}
+
+TEST(Conflict, FifteenthProbeFailureHoldsProbesOff) {
+  for (const uint32_t earlier : {13u, 14u}) {
+    CheckedRig rig;
+    rig.publish(text("a"), RecordKindUnique).ProbeCount = 2;
+    rig.m.ProbeFailureCount = earlier;
+    rig.advance(seconds(1));
+    rig.multicast(response().answer(text("b")));
+    EXPECT_EQ(rig.m.ProbeFailureCount, earlier + 1);
+    EXPECT_EQ(rig.m.LastProbeFailure, rig.now());
+    EXPECT_EQ(rig.m.SuppressProbes - rig.now() == seconds(5), earlier + 1 == 15) << earlier;
   }
 }
 
@@ -203,7 +253,7 @@ TEST(Conflict, LaterDataWinsASimultaneousProbe) {
 TEST(Conflict, HostTakesTheNextNameAndItsTargetsFollow) {
   CheckedRig rig(500, true);
   NetworkInterfaceInfo& ethernet = rig.platform.ethernet;
-  rig.publishService(Rig::printer());
+  EXPECT_EQ(rig.publishService(Rig::printer()), StatusOk);
   ethernet.AddressRecord.ProbeCount = 2;
   rig.multicast(response().answer({"host.local", DnsType::A, {192, 168, 1, 30}}));
 
@@ -279,7 +329,7 @@ TEST_F(Records, LegacyReplyHoldsOnlyWhatItsOwnQueryAsked) {
 
 TEST(Query, LegacyReplyCarriesWhatIsAskedNextUnlessTheAnswerIsKnown) {
   CheckedRig rig(500, true);
-  rig.publishService(Rig::printer());
+  EXPECT_EQ(rig.publishService(Rig::printer()), StatusOk);
   rig.service.ServiceSRVRecord.resrec.RecordType = RecordKindVerified;
   rig.platform.ethernet.AddressRecord.resrec.RecordType = RecordKindVerified;
   const Record pointer = {"_ipp._tcp.local", DnsType::PTR, wireName("Printer._ipp._tcp.local"),
@@ -351,7 +401,7 @@ TEST_F(Services, LeaveNothingBehindButTheRecordOfAnAbsentOne) {
   EXPECT_EQ(publishService(description), StatusOk);
   EXPECT_EQ(m.RecordList, &service.ServiceSRVRecord);
   EXPECT_EQ(m.RecordList->next, nullptr);
-  mDNS_DeregisterService_drt(m, service, DeregistrationMode::Normal);
+  EXPECT_EQ(mDNS_DeregisterService_drt(m, service, DeregistrationMode::Normal), StatusOk);
   EXPECT_THAT(statuses, ElementsAre(StatusMemoryFree));
 }
 

@@ -90,7 +90,7 @@ TEST_F(Responder, CallbackMayWithdrawTheLocalAddressThatIsTakenBackNext) {
 
   q.callback = [](mDNS& responder, Question& asked, const ResourceRecord*, AnswerEvent) {
     if (void* next = std::exchange(asked.context, nullptr)) {
-      mDNS_Deregister(responder, *static_cast<AuthRecord*>(next));
+      EXPECT_EQ(mDNS_Deregister(responder, *static_cast<AuthRecord*>(next)), StatusOk);
     }
   };
   EXPECT_TRUE(locked([&] { return LocalRecordRmvEventsForQuestion(m, q); }));
@@ -134,13 +134,13 @@ TEST_F(Responder, DynamicNameAndPrimaryAddressFollowTheConfiguration) {
   m.Platform = &configured;
   configured.dynamicName = nameOf("one.example");
   configured.primary = IPv4Address{169, 254, 0, 1};
-  uDNS_SetupDNSConfig(m);
+  EXPECT_EQ(uDNS_SetupDNSConfig(m), StatusOk);
   EXPECT_FALSE(m.AdvertisedAddrV4.isSet());
   EXPECT_THAT(configured.reports, ElementsAre(StatusWaiting, StatusTransient));
 
   configured.dynamicName = nameOf("two.example");
   configured.primary = kStranger;
-  uDNS_SetupDNSConfig(m);
+  EXPECT_EQ(uDNS_SetupDNSConfig(m), StatusOk);
   EXPECT_TRUE(mDNSAddressesEqual(m.AdvertisedAddrV4, kStranger));
   EXPECT_TRUE(m.HostNameList && !m.HostNameList->next &&
               DomainNamesEqual(m.HostNameList->name, nameOf("two.example")));

@@ -138,7 +138,8 @@ Rig::Rig(size_t cacheEntries, bool advertise) : cache(cacheEntries) {
   wallTicks_ = (kStartTime - mDNSRandomUpTo(UINT32_MAX)).count();
   seedRandom(1);
   advance(0);
-  mDNS_Init(m, platform, cache, advertise, nullptr, nullptr);
+  // This platform starts, and a test that spoils it reads PlatformStatus.
+  static_cast<void>(mDNS_Init(m, platform, cache, advertise, nullptr, nullptr));
 }
 
 Rig::~Rig() {
@@ -150,11 +151,13 @@ void Rig::shutDown() {
   if (!std::exchange(isRunning_, false)) return;
   mDNS_StartExit(m);
   platform.searchDomains.clear();
-  uDNS_SetupSearchDomains(m, false);
+  // It cannot fail.
+  static_cast<void>(uDNS_SetupSearchDomains(m, false));
   locked([&] {
     while (m.DuplicateList) CompleteDeregistration(m, *m.DuplicateList);
     while (m.RecordList) CompleteDeregistration(m, *m.RecordList);
-    while (m.QuestionList) mDNS_StopQuery_internal(m, *m.QuestionList);
+    // Each is listed, so it stops.
+    while (m.QuestionList) static_cast<void>(mDNS_StopQuery_internal(m, *m.QuestionList));
   });
   mDNS_FinalExit(m);
 }
@@ -173,7 +176,8 @@ Question& Rig::ask(std::string_view name, DnsType type,
   Question& q = questions.emplace_back();
   q.request() = {.qname = nameOf(name), .qtype = type, .callback = noteAnswer};
   if (adjust) adjust(q);
-  mDNS_StartQuery(m, q);
+  // A test of a refused start reads it from the question.
+  static_cast<void>(mDNS_StartQuery(m, q));
   settleQuestions();
   return q;
 }
@@ -215,7 +219,8 @@ Status Rig::publishService(const ServiceDescription& description) {
 
 void Rig::useServers(std::vector<DNSServer> servers) {
   platform.servers = std::move(servers);
-  uDNS_SetupDNSConfig(m);
+  // It cannot fail.
+  static_cast<void>(uDNS_SetupDNSConfig(m));
 }
 
 void Rig::becomeSleepProxy() {

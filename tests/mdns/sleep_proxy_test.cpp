@@ -146,12 +146,12 @@ using Sleep = RigTest;
 TEST_F(Sleep, IsAllowedOnceAUsableProxyIsKnown) {
   NetworkInterfaceInfo& ethernet = platform.ethernet;
   m.SleepNeedsWakeOnLAN = true;
-  publishService(printer());
+  EXPECT_EQ(publishService(printer()), StatusOk);
   EXPECT_EQ(platform.sleepVeto, "eth0 does not support NetWake");
 
   mDNS_DeregisterInterface(m, ethernet, false);
   ethernet.NetWakeCapable = true;
-  mDNS_RegisterInterface(m, ethernet, false);
+  EXPECT_EQ(mDNS_RegisterInterface(m, ethernet, false), StatusOk);
   EXPECT_EQ(mDNS_RegisterInterface(m, ethernet, false), StatusAlreadyRegistered);
   EXPECT_GT(ethernet.WakeBrowse.ThisQInterval, 0);
   const auto offer = [&](const std::string& label) {

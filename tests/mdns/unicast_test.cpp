@@ -2,6 +2,7 @@
 #include "mdns/checked_rig.h"
 #include "mdns/core/questions.h"
 #include "mdns/core/receive.h"
+#include "mdns/format.h"
 #include "mdns/unicast/nat.h"
 
 namespace mdns {
@@ -81,6 +82,25 @@ TEST_F(Unicast, PenaltyLastsAMinuteAndPtrQuestionsGiveNone) {
   EXPECT_EQ(numberOf(ask("c.example", DnsType::A).server), 54);
   advance(seconds(2));
   EXPECT_EQ(numberOf(ask("d.example", DnsType::A).server), 53);
+}
+
+TEST_F(Unicast, FailedServerGivesWayAtOnceOrLeavesTheQuestionDormant) {
+  Question& q = ask("www.example", DnsType::A);
+  q.ThisQInterval = seconds(100);
+  q.unansweredQueries = 2;
+  locked([&] { m.NextUnicastTime = m.timenow.farFuture(); });
+  unicast(replyTo(q, 2));
+  EXPECT_EQ(numberOf(q.server), 54);
+  EXPECT_EQ(q.ThisQInterval, 342);
+  EXPECT_EQ(q.lastQueryTime + q.ThisQInterval, now());
+  EXPECT_EQ(m.NextUnicastTime, now());
+  EXPECT_EQ(q.unansweredQueries, 0u);
+
+  // Only the server that has just failed is left to choose.
+  q.validServers = 1u << 1;
+  unicast(replyTo(q, 2), q.server->address);
+  EXPECT_EQ(numberOf(q.server), 54);
+  EXPECT_EQ(q.ThisQInterval, 0);
 }
 
 TEST_F(Unicast, ChangeOfServerKeepsAnswersUnlessTheNewOneHasItsOwn) {
@@ -186,7 +206,7 @@ TEST_F(Unicast, AddressQuestionIsSuppressedWithoutARoutableAddress) {
   mDNS_DeregisterInterface(m, platform.ethernet, false);
   EXPECT_THAT(events, ElementsAre("+10.0.0.1", "-10.0.0.1"));
   platform.ethernet.Address = IPv4Address{169, 254, 1, 1};
-  mDNS_RegisterInterface(m, platform.ethernet, false);
+  EXPECT_EQ(mDNS_RegisterInterface(m, platform.ethernet, false), StatusOk);
   EXPECT_TRUE(q.SuppressQuery);
 }
 
@@ -200,6 +220,8 @@ TEST_F(Unicast, RelayThatAnswersTheTestQuestionFails) {
   EXPECT_EQ(m.ServerList.front().testState, ServerTest::Passed);
   EXPECT_EQ(m.ServerList.back().testState, ServerTest::Failed);
   EXPECT_EQ(browse.ThisQInterval, seconds(1));
+  EXPECT_EQ(browse.lastQueryTime + browse.ThisQInterval, now());
+  EXPECT_EQ(browse.unansweredQueries, 0u);
 }
 
 TEST_F(Unicast, TruncatedAnswerIsFetchedOverTcpByteByByte) {
@@ -218,6 +240,27 @@ TEST_F(Unicast, TruncatedAnswerIsFetchedOverTcpByteByByte) {
   advance(seconds(60));
   unicast(replyTo(q, 0x0200));
   EXPECT_EQ(q.tcp, nullptr);
+}
+
+TEST_F(Unicast, QuestionSentOverTcpIsNotAskedAgainFor256Seconds) {
+  Question& q = ask("www.example", DnsType::A);
+  for (const auto& [before, after] :
+       {std::pair{Ticks(342), seconds(256)}, {seconds(300), seconds(300)}}) {
+    unicast(replyTo(q, 0x0200));
+    ASSERT_NE(q.tcp, nullptr);
+    q.ThisQInterval = before;
+    advance(seconds(1));
+    tcpCallback(connection(), *q.tcp, true, StatusOk);
+    EXPECT_EQ(q.ThisQInterval, after);
+    EXPECT_EQ(q.lastQueryTime, now());
+  }
+}
+
+TEST_F(Unicast, TlsConnectionNeedsTheServersName) {
+  const StreamPeer peer{.address = kNameServer, .port = 853, .tlsHost = kRootDomain};
+  EXPECT_EQ(locked([&] { return MakeTCPConn(m, nullptr, peer, nullptr, nullptr); }), nullptr);
+  EXPECT_TRUE(platform.connections.empty());
+  EXPECT_TRUE(hasLogged("MakeTCPConn: TLS connection being setup with NULL hostname"));
 }
 
 TEST_F(Unicast, FailedConnectionIsReleasedAndTheQuestionRescheduled) {
@@ -247,11 +290,15 @@ TEST_F(Unicast, FailedConnectionIsReleasedAndTheQuestionRescheduled) {
 struct Gateway : CheckedRig {
   Gateway() {
     m.RouterAddress = kRouter;
-    locked([&] { return mDNS_StartNATOperation_internal(m, mapping); });
+    EXPECT_EQ(locked([&] { return mDNS_StartNATOperation_internal(m, mapping); }), StatusOk);
   }
   ~Gateway() { shutDown(); }
 
   void reply(const Buffer& bytes) { mDNSCoreReceive(m, bytes, {Transport::Udp, kRouter, 5351}); }
+
+  static Buffer external(uint32_t address, uint32_t uptime = 1000) {
+    return Buffer{0, 128, 0, 0} + big32(uptime) + big32(address);
+  }
 
   static Buffer mapped(uint16_t code, uint32_t lease, uint32_t uptime = 1000) {
     return Buffer{0, 130} + big16(code) + big32(uptime) + big16(631) + big16(8631) + big32(lease);
@@ -311,6 +358,54 @@ TEST(Nat, RestartOrNewAddressOfTheGatewayLosesTheMapping) {
   }
 }
 
+TEST(Nat, AddressIsAskedForAtOnceAndZeroIsAFailure) {
+  Gateway rig;
+  EXPECT_EQ(rig.m.retryGetAddr, rig.now());
+  EXPECT_EQ(rig.m.AddrRetryInterval, 256);
+  rig.reply(Gateway::external(0x01020304));
+  EXPECT_EQ(rig.m.ExternalAddr, (IPv4Address{1, 2, 3, 4}));
+  EXPECT_EQ(rig.m.retryGetAddr - rig.now(), seconds(900));
+  rig.locked([&] { rig.m.NextNATTime = rig.m.timenow.farFuture(); });
+  rig.reply(Gateway::external(0x01020304));
+  EXPECT_EQ(rig.m.NextNATTime, rig.m.retryGetAddr);
+
+  // The first failure after a success is asked about again soon, and logged once.
+  for (int i = 0; i < 2; ++i) {
+    rig.reply(Gateway::external(0));
+    EXPECT_TRUE(isAllZero(rig.m.ExternalAddr));
+    EXPECT_EQ(rig.m.retryGetAddr - rig.now(), 256);
+  }
+  EXPECT_EQ(std::ranges::count(rig.log, "Error getting external address 3"), 1);
+}
+
+TEST(Nat, OnlyARouterWithAPrivateAddressIsAsked) {
+  const std::pair<IpAddress, size_t> cases[] = {
+      {IpAddress(), 0}, {kStranger, 0}, {IPv4Address{172, 32, 0, 1}, 0}, {kRouter, 1}};
+  for (const auto& [router, requests] : cases) {
+    Gateway rig;
+    rig.reply(Gateway::mapped(0, 100));
+    ASSERT_TRUE(rig.mapping.expiry.isSet());
+    rig.m.RouterAddress = router;
+    EXPECT_EQ(rig.locked([&] { return mDNS_StopNATOperation_internal(rig.m, rig.mapping); }),
+              StatusOk);
+    EXPECT_EQ(rig.platform.sent.size(), requests) << formatText("%#a", {router});
+  }
+}
+
+TEST(Nat, ExitDeletesTheMappingAndForgetsIt) {
+  Gateway rig;
+  rig.reply(Gateway::external(0x01020304));
+  rig.reply(Gateway::mapped(0, 100));
+  mDNS_StartExit(rig.m);
+  EXPECT_EQ(rig.m.NATList, nullptr);
+  ASSERT_EQ(rig.platform.sent.size(), 1u);
+  EXPECT_EQ(rig.platform.sent[0].bytes, test::fromHex("0002 0000 0277 21b7 00000000"));
+  EXPECT_TRUE(isAllZero(rig.mapping.externalAddress));
+  EXPECT_EQ(rig.mapping.ExternalPort, 0);
+  EXPECT_EQ(rig.mapping.RequestedPort, 0);
+  EXPECT_EQ(rig.mapping.lifetime, 0u);
+}
+
 TEST(Nat, LastUserOfAMappingDeletesIt) {
   Gateway rig;
   NATTraversalInfo twin{.Protocol = NatProtocol::Tcp, .IntPort = 631};
@@ -319,9 +414,9 @@ TEST(Nat, LastUserOfAMappingDeletesIt) {
   EXPECT_EQ(mDNS_StartNATOperation_internal(rig.m, twin), StatusOk);
   ReceiveNATPMPPacket(rig.m, kEthernet, Gateway::mapped(0, 100));
 
-  mDNS_StopNATOperation_internal(rig.m, twin);
+  EXPECT_EQ(mDNS_StopNATOperation_internal(rig.m, twin), StatusOk);
   EXPECT_TRUE(rig.platform.sent.empty());
-  mDNS_StopNATOperation_internal(rig.m, rig.mapping);
+  EXPECT_EQ(mDNS_StopNATOperation_internal(rig.m, rig.mapping), StatusOk);
   EXPECT_EQ(rig.platform.sent.at(0).bytes, test::fromHex("0002 0000 0277 21b7 00000000"));
   EXPECT_EQ(rig.platform.sent.at(0).port, 5351);
   EXPECT_EQ(mDNS_StopNATOperation_internal(rig.m, twin), StatusBadReference);

@@ -22,6 +22,9 @@ std::string longName(size_t last) {
   return label + label + label + std::string(last, 'b');
 }
 
+// The length byte gives the label's type in its top two bits, and the bytes that it counts follow.
+Buffer label(size_t length) { return Buffer{uint8_t(length)} + Buffer(length, 'x') + Buffer{0}; }
+
 struct Parsed {
   explicit Parsed(const Record& record) {
     const Buffer bytes = response().answer(record).bytes;
@@ -123,7 +126,8 @@ TEST(DomainName, MapsAddressesBothWays) {
 
   const auto read = [](NameView name) {
     IpAddress address;
-    GetIPFromName(address, name, ReverseMappingKind(name));
+    // A refused name leaves the address unset, which is what is checked.
+    static_cast<void>(GetIPFromName(address, name, ReverseMappingKind(name)));
     return address;
   };
   EXPECT_TRUE(mDNSAddressesEqual(read(nameOf("x.4.3.2.1.in-addr.arpa")), IPv4Address{1, 2, 3, 4}));
@@ -170,11 +174,18 @@ TEST(Formatter, HasItsOwnConversions) {
 
 TEST(MessageReader, RefusesNamesThatLoopOrLeaveTheMessage) {
   const std::pair<Buffer, std::string> cases[] = {
-      {fromHex("0162 c000"), "b.a."},      {fromHex("c003"), "refused"},
-      {fromHex("0162 c003"), "refused"},   {fromHex("c005 00"), "refused"},
-      {fromHex("c0"), "refused"},          {fromHex("0262"), "refused"},
-      {fromHex("4000"), "refused"},        {fromHex("8000"), "refused"},
+      {fromHex("0162 c000"), "b.a."},
+      {fromHex("c003"), "refused"},
+      {fromHex("0162 c003"), "refused"},
+      {fromHex("c005 00"), "refused"},
+      {fromHex("c0"), "refused"},
+      {fromHex("0262"), "refused"},
+      {fromHex("4000"), "refused"},
+      {fromHex("8000"), "refused"},
       {wireName(longName(63)), "refused"},
+      {label(63), std::string(63, 'x') + "."},
+      {label(64), "refused"},
+      {label(128), "refused"},
   };
   for (const auto& [tail, expected] : cases) {
     DomainName name;
@@ -183,6 +194,13 @@ TEST(MessageReader, RefusesNamesThatLoopOrLeaveTheMessage) {
   }
   DomainName longest;
   EXPECT_EQ(readDomainName(wireName(longName(62)), 0, longest), 256u);
+
+  // A question's name is skipped over by the same rules.
+  for (const size_t length : {63, 64, 128}) {
+    const Buffer query = fromHex("0000 0000 0001 0000 0000 0000") + label(length) + big32(0x10001);
+    const Position answers = locateSection(*ReceivedMessage::from(query), Section::Answers);
+    EXPECT_EQ(answers, length == 63 ? Position(query.size()) : Position()) << length;
+  }
 }
 
 TEST(MessageReader, ShowsOnlyWhatARecordHolds) {
@@ -201,6 +219,11 @@ TEST(MessageReader, ShowsOnlyWhatARecordHolds) {
       {{"n", DnsType::PTR, fromHex("c00c"), 0, kClassAny}, "   3 n. PTR n."},
       {{"n", DnsType::NSEC, fromHex("c00c 00 03 400080")}, "   8 n. NSEC Addr TXT "},
       {{"n", DnsType::NSEC, fromHex("c00c 01 01 40")}, "   0 n. NSEC "},
+      {{"n", DnsType::NSEC, fromHex("c00c 00 01 40 00")}, "   0 n. NSEC "},
+      {{"n", DnsType::NSEC, fromHex("c00c 00 21") + Buffer(33, 0x40)}, "   0 n. NSEC "},
+      {{"n", DnsType::PTR, fromHex("c00c 00")}, "   0 n. PTR "},
+      {{"n", DnsType::MX, fromHex("0001 c00c 00")}, "   0 n. (15) "},
+      {{"n", DnsType::SOA, fromHex("c00c c00c") + Buffer(21, 0)}, "   0 n. SOA "},
       {optRecord(fromHex("0003 0001 ff") + leaseOption(4000000)),
        "  24 . OPT Max 1440 Lease 1835008"},
       {optRecord(ownerOption(7)),
@@ -253,7 +276,7 @@ TEST_F(Signing, MatchesTheKnownMacWhateverTheKeyNamesCase) {
 
     // The sending has left no signature behind, and adds none to one that is there.
     ASSERT_TRUE(DNSDigest_SignMessage(message, key, 0));
-    mDNSSendDNSMessage(m, message, {kNameServer, 53}, &key);
+    EXPECT_EQ(mDNSSendDNSMessage(m, message, {kNameServer, 53}, &key), StatusOk);
     EXPECT_EQ(platform.sent.back().bytes, sent);
   }
 }

@@ -228,7 +228,7 @@ TEST_F(Zone, LongLivedQueryIsSetUpServedRefreshedAndCancelled) {
   unicast(event(42, 0xFFFFFFFF), kZoneServer);
   EXPECT_EQ(cr.resrec.ttl, 1u);
 
-  mDNS_StopQuery(m, q);
+  EXPECT_EQ(mDNS_StopQuery(m, q), StatusOk);
   EXPECT_EQ(platform.sent.back().bytes, request(q, llqOption(kRefresh, 42, 0)));
   EXPECT_EQ(m.NATList, nullptr);
 }
@@ -254,6 +254,24 @@ TEST(LongLivedQuery, HandshakeGoesOnOnlyWithTheRightReplies) {
     rig.findZoneServer(q.nta);
     for (const Buffer& option : c.options) rig.sendOption(q, option, c.source);
     EXPECT_EQ(q.llqState, c.expected) << &c - cases;
+  }
+}
+
+TEST_F(Zone, ChallengeIsAnsweredThreeTimesAtMost) {
+  Question& q = browse();
+  findZoneServer(q.nta, 5352);
+  platform.sent.clear();
+  sendOption(q, llqOption(kSetup, 42, 1000));
+  std::vector<Ticks> intervals = {q.ThisQInterval};
+  while (q.llqState == LLQ_SecondaryRequest && intervals.size() < 9) {
+    locked([&] { sendChallengeResponse(m, q, nullptr); });
+    intervals.push_back(q.ThisQInterval);
+  }
+  EXPECT_THAT(intervals, ElementsAre(seconds(2), seconds(4), seconds(6), seconds(3)));
+  EXPECT_EQ(q.llqState, LLQ_Polling);
+  EXPECT_EQ(platform.sent.size(), 3u);
+  for (const Datagram& sent : platform.sent) {
+    EXPECT_EQ(sent.bytes, request(q, llqOption(kSetup, 42, 1000)));
   }
 }
 
@@ -308,7 +326,7 @@ TEST_F(Zone, DuplicateInheritsAnEstablishedQuery) {
   Question& leader = establish();
   const Question& heir =
       ask(kBrowseAnswer.name, DnsType::PTR, [](Question& q) { q.longLived = true; });
-  mDNS_StopQuery(m, leader);
+  EXPECT_EQ(mDNS_StopQuery(m, leader), StatusOk);
   EXPECT_TRUE(platform.sent.empty());
   mDNS_StartExit(m);
   EXPECT_EQ(platform.sent.at(0).bytes, request(heir, llqOption(kRefresh, 42, 0)));
@@ -331,8 +349,23 @@ TEST_F(Zone, PrivateQueryGoesOverTlsAndIsSignedOnce) {
   tcpCallback(first, *q.tcp, false, StatusOk);
   EXPECT_EQ(q.llqState, LLQ_Established);
 
+  // The connection stays to carry events, and further replies.
+  const Buffer event = response(9)
+                           .ask(kBrowseAnswer.name, q.qtype)
+                           .answer(kBrowseAnswer)
+                           .additional(optRecord(llqOption(kEvent, 42, 0)))
+                           .bytes;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(q.tcp, nullptr);
+    ASSERT_EQ(q.tcp, first.info);
+    first.toBeRead = big16(uint32_t(event.size())) + event;
+    tcpCallback(first, *q.tcp, false, StatusOk);
+  }
+  EXPECT_EQ(q.tcp, first.info);
+  EXPECT_THAT(events, ElementsAre("+p.example."));
+
   platform.connectResult = StatusConnected;
-  mDNS_StopQuery(m, q);
+  EXPECT_EQ(mDNS_StopQuery(m, q), StatusOk);
   EXPECT_EQ(first.info, nullptr);
   EXPECT_EQ(q.ThisQInterval, -1);
   FakeConnection& last = platform.connections.back();
@@ -400,6 +433,17 @@ TEST(UpdateReply, SetsStateErrorAndNextMessage) {
   }
 }
 
+TEST_F(Zone, GrantedLeaseStartsTheRefreshesAgain) {
+  AuthRecord& rr = publish(kMember, RecordKindShared);
+  lookUpZoneOf(rr);
+  answerUpdate(rr);
+  ASSERT_EQ(rr.state, regState_Registered);
+  rr.refreshCount = 4;
+  answerUpdate(rr, 0, optRecord(leaseOption(3600)));
+  EXPECT_EQ(rr.leaseExpiry - now(), seconds(3600));
+  EXPECT_EQ(rr.refreshCount, 1);
+}
+
 TEST_F(Zone, RecordIsUpdatedAndThenWithdrawnAtItsServer) {
   AuthRecord& rr = publish(kMember, RecordKindShared);
   Buffer newText = {1, 'x'};
@@ -409,22 +453,46 @@ TEST_F(Zone, RecordIsUpdatedAndThenWithdrawnAtItsServer) {
   answerUpdate(rr);
   EXPECT_EQ(test::toHex(rr.resrec.data()), "0178");
 
-  rr.interval = 0x60000000;
+  // Tripled in 32 bits, the second would be 2 ticks.
   rr.refreshCount = 5;
-  locked([&] { SetRecordRetry(m, rr, 0); });
-  EXPECT_EQ(rr.interval, seconds(900));
+  for (const Ticks longest : {Ticks(0x60000000), Ticks(0x55555556)}) {
+    rr.interval = longest;
+    locked([&] { SetRecordRetry(m, rr, 0); });
+    EXPECT_EQ(rr.interval, seconds(900)) << longest;
+  }
 
   rr.needsGoodbye = true;
-  mDNS_Deregister(m, rr);
+  EXPECT_EQ(mDNS_Deregister(m, rr), StatusOk);
   EXPECT_EQ(rr.state, regState_DeregPending);
   EXPECT_THAT(statuses, ElementsAre(StatusOk));
   answerUpdate(rr);
   EXPECT_THAT(statuses, ElementsAre(StatusOk, StatusMemoryFree));
 }
 
+TEST_F(Zone, UnlinkedRecordMovesTheCursorsOnAndLetsGoOfItsZone) {
+  publish({"a.example", DnsType::TXT, {0}}, RecordKindShared);
+  AuthRecord& middle = publish({"b.example", DnsType::TXT, {0}}, RecordKindShared);
+  const AuthRecord& last = publish({"c.example", DnsType::TXT, {0}}, RecordKindShared);
+  lookUpZoneOf(middle);
+  ASSERT_NE(middle.nta, nullptr);
+  middle.tcp = locked([&] { return MakeTCPConn(m, nullptr, {kZoneServer, 53}, nullptr, &middle); });
+  ASSERT_NE(middle.tcp, nullptr);
+  m.CurrentRecord = m.NewLocalRecordList = &middle;
+
+  EXPECT_EQ(locked([&] { return UnlinkResourceRecord(m, middle); }), StatusOk);
+  EXPECT_EQ(m.CurrentRecord, &last);
+  EXPECT_EQ(m.NewLocalRecordList, &last);
+  EXPECT_FALSE(isListed(m.RecordList, middle));
+  EXPECT_EQ(middle.nta, nullptr);
+  EXPECT_EQ(middle.tcp, nullptr);
+  EXPECT_EQ(platform.connections.back().info, nullptr);
+  EXPECT_EQ(locked([&] { return UnlinkResourceRecord(m, middle); }), StatusNoSuchRecord);
+  m.CurrentRecord = m.NewLocalRecordList = nullptr;
+}
+
 TEST_F(Zone, ServiceWaitsForATargetAndFollowsIt) {
   usePrimaryAddress(kStranger);
-  publishService(printer("example"));
+  EXPECT_EQ(publishService(printer("example")), StatusOk);
   AuthRecord& srv = service.ServiceSRVRecord;
   const AuthRecord& txt = service.ServiceTXTRecord;
   EXPECT_EQ(txt.state, regState_NoTarget);
@@ -457,7 +525,7 @@ TEST_F(Zone, ServiceWaitsForATargetAndFollowsIt) {
 TEST_F(Zone, ServiceBehindNatWaitsForItsMapping) {
   usePrimaryAddress(kHostAddress);
   m.StaticName = nameOf("static.example");
-  publishService(printer("example"));
+  EXPECT_EQ(publishService(printer("example")), StatusOk);
   AuthRecord& srv = service.ServiceSRVRecord;
   lookUpZoneOf(srv);
   EXPECT_EQ(srv.state, regState_AwaitingMapping);
@@ -531,9 +599,9 @@ TEST_F(Zone, DomainsFoundInASearchDomainArePublishedOnTheHost) {
     return localRecordsOf(m.AuthTable, DomainNameHash(nameOf(name)), nameOf(name)) != nullptr;
   };
   platform.searchDomains = {"example", "local"};
-  uDNS_SetupSearchDomains(m, false);
+  EXPECT_EQ(uDNS_SetupSearchDomains(m, false), StatusOk);
   EXPECT_EQ(m.QuestionList, nullptr);
-  uDNS_SetupSearchDomains(m, true);
+  EXPECT_EQ(uDNS_SetupSearchDomains(m, true), StatusOk);
   EXPECT_FALSE(searchList().back().hasQuestions);
   settleQuestions();
 
@@ -548,7 +616,7 @@ TEST_F(Zone, DomainsFoundInASearchDomainArePublishedOnTheHost) {
   EXPECT_TRUE(isPublished("b._dns-sd._udp.local"));
 
   platform.searchDomains.clear();
-  uDNS_SetupSearchDomains(m, false);
+  EXPECT_EQ(uDNS_SetupSearchDomains(m, false), StatusOk);
   EXPECT_FALSE(isPublished("b._dns-sd._udp.local"));
   EXPECT_EQ(m.QuestionList, nullptr);
 }

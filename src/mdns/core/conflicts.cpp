@@ -68,11 +68,13 @@ void loseName(mDNS& m, AuthRecord& rr) {
     case RecordKindUnique:
       logError("mDNSCoreReceiveResponse: ProbeCount %d; will deregister %s", rr.ProbeCount,
                rr.resrec);
-      mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict);
+      // It is in RecordList, so it is withdrawn.
+      static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
       break;
     case RecordKindKnownUnique:
       logError("mDNSCoreReceiveResponse: Unexpected conflict discarding %s", rr.resrec);
-      mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict);
+      // It is in RecordList, so it is withdrawn.
+      static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
       break;
     default:
       logError("mDNSCoreReceiveResponse: Unexpected record type %X %s", rr.kind(), rr.resrec);

@@ -159,14 +159,16 @@ void AnswerQuestionByFollowingCNAME(mDNS& m, Question& q, const ResourceRecord& 
         q.qname, q.qtype, referrals, pointsAtItself ? " (Self-Referential)" : "", cname);
     return;
   }
-  mDNS_StopQuery_internal(m, q);
+  // It is running, so it stops.
+  static_cast<void>(mDNS_StopQuery_internal(m, q));
   q.qname = target;
   if (q.isUnicast() && IsLocalDomainName(target)) {
     logInfo("AnswerQuestionByFollowingCNAME: Resolving a .local CNAME %p %##s (%s) Record %s", &q,
             q.qname, q.qtype, cname);
     q.InterfaceID = InterfaceId::Unicast;
   }
-  mDNS_StartQuery_internal(m, q);
+  // Just stopped, and named from a record that was read whole: nothing refuses it.
+  static_cast<void>(mDNS_StartQuery_internal(m, q));
   q.cnameReferrals = referrals + 1;
 }
 

@@ -32,7 +32,8 @@ void deregisterMarkedDuplicates(mDNS& m) {
   while (AuthRecord* duplicate = findIn(m.DuplicateList, isMarked)) {
     // A proxied record stays in the list, and must not be found again.
     duplicate->ProbeCount = 0;
-    mDNS_Deregister_internal(m, *duplicate, DeregistrationMode::Conflict);
+    // It was found in DuplicateList, so it is withdrawn.
+    static_cast<void>(mDNS_Deregister_internal(m, *duplicate, DeregistrationMode::Conflict));
   }
 }
 
@@ -56,7 +57,8 @@ void withdrawFromZone(mDNS& m, AuthRecord& rr) {
   dropConnection(rr.tcp);
   rr.resrec.RecordType = RecordKindDeregistering;
   m.LocalRemovalsPending = true;
-  uDNS_DeregisterRecord(m, rr);
+  // It always succeeds.
+  static_cast<void>(uDNS_DeregisterRecord(m, rr));
 }
 
 bool owesGoodbyes(const AuthRecord& rr) {
@@ -160,7 +162,8 @@ void CompleteDeregistration(mDNS& m, AuthRecord& rr) {
     AnswerAllLocalQuestionsWithLocalAuthRecord(m, rr, AnswerEvent::Remove);
     rr.answeredLocalQuestion = false;
   }
-  mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal);
+  // A record that is in no list any more has nothing left to withdraw.
+  static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
 }
 
 }  // namespace mdns

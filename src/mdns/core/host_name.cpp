@@ -54,8 +54,9 @@ void advertiseHostRecords(mDNS& m, NetworkInterfaceInfo& intf) {
   mDNS_SetupResourceRecord(intf.HostInfoRecord, {}, id, DnsType::HINFO, kHostRecordTtl,
                            RecordKindUnregistered, AuthRecordAny, nullptr, nullptr);
 
-  mDNS_Register_internal(m, address);
-  mDNS_Register_internal(m, reverse);
+  // Only the exit refuses the host's own records, and then they are not wanted.
+  static_cast<void>(mDNS_Register_internal(m, address));
+  static_cast<void>(mDNS_Register_internal(m, reverse));
 }
 
 void withdrawHostRecords(mDNS& m, NetworkInterfaceInfo& intf) {
@@ -65,7 +66,8 @@ void withdrawHostRecords(mDNS& m, NetworkInterfaceInfo& intf) {
   }
   for (AuthRecord* rr : {&intf.AddressRecord, &intf.ReverseRecord, &intf.HostInfoRecord}) {
     if (rr->kind() != RecordKindUnregistered) {
-      mDNS_Deregister_internal(m, *rr, DeregistrationMode::Normal);
+      // A record that is already gone needs nothing more.
+      static_cast<void>(mDNS_Deregister_internal(m, *rr, DeregistrationMode::Normal));
     }
   }
 }

@@ -16,12 +16,13 @@ void publish(mDNS& m, ServiceRecordSet& set) {
   }
   m.ProxyState = m.SPSSocket ? ProxyServiceState::Registered : ProxyServiceState::Off;
   if (m.SPSSocket) {
-    mDNS_RegisterService(m, set,
-                         {.instance = FormatProxyName(m),
-                          .type = kSleepProxyType,
-                          .domain = kLocalDomain,
-                          .port = m.SPSSocket->port},
-                         ProxyServiceCallback, nullptr);
+    // A service that cannot be published leaves the host no sleep proxy, which is all it can do.
+    static_cast<void>(mDNS_RegisterService(m, set,
+                                           {.instance = FormatProxyName(m),
+                                            .type = kSleepProxyType,
+                                            .domain = kLocalDomain,
+                                            .port = m.SPSSocket->port},
+                                           ProxyServiceCallback, nullptr));
   }
   logProxy("Sleep Proxy Server %#s %s", set.ServiceSRVRecord.namestorage,
            m.SPSSocket ? "started" : "stopped");
@@ -42,8 +43,9 @@ void mDNSCoreBeSleepProxyServer_internal(mDNS& m, uint8_t type, uint8_t portabil
   m.ProxyTotalPower = totalPower;
   if (m.ProxyState == ProxyServiceState::Registered && changesType) {
     m.ProxyState = ProxyServiceState::Deregistering;
-    mDNS_DeregisterService_drt(m, m.ProxyServiceRecords,
-                               isOn ? DeregistrationMode::Rapid : DeregistrationMode::Normal);
+    // A set that is already going on its own ends with the same release.
+    static_cast<void>(mDNS_DeregisterService_drt(
+        m, m.ProxyServiceRecords, isOn ? DeregistrationMode::Rapid : DeregistrationMode::Normal));
   }
 
   if (isOn) {
@@ -58,7 +60,8 @@ void mDNSCoreBeSleepProxyServer_internal(mDNS& m, uint8_t type, uint8_t portabil
 }
 
 void ProxyServiceCallback(mDNS& m, ServiceRecordSet& set, Status status) {
-  if (status == StatusNameConflict) mDNS_RenameService(m, set, nullptr);
+  // A refused name leaves the host no sleep proxy, which is all it can do.
+  if (status == StatusNameConflict) static_cast<void>(mDNS_RenameService(m, set, nullptr));
   if (status == StatusMemoryFree) publish(m, set);
 }
 

@@ -251,7 +251,9 @@ void HandleQueryMessage(mDNS& m, const ReceivedMessage& query, const Envelope& e
                     summaryOf(query, envelope));
   }
   if (!ProcessQuery(m, query, envelope, m.OutMessage)) return;
-  mDNSSendDNSMessage(m, m.OutMessage, {envelope.source, envelope.sourcePort, envelope.InterfaceID});
+  // A lost reply is asked for again by the querier.
+  static_cast<void>(mDNSSendDNSMessage(
+      m, m.OutMessage, {envelope.source, envelope.sourcePort, envelope.InterfaceID}));
 }
 
 bool ProcessQuery(mDNS& m, const ReceivedMessage& query, const Envelope& envelope,

@@ -94,7 +94,10 @@ Status registerMembers(mDNS& m, ServiceRecordSet& set) {
       if ((status = mDNS_Register_internal(m, *rr))) break;
     }
   }
-  if (status != StatusOk) mDNS_DeregisterService_drt(m, set, DeregistrationMode::Normal);
+  // What was registered goes again; the owner hears of the first failure.
+  if (status != StatusOk) {
+    static_cast<void>(mDNS_DeregisterService_drt(m, set, DeregistrationMode::Normal));
+  }
   return status;
 }
 
@@ -151,13 +154,16 @@ Status mDNS_DeregisterService_drt(mDNS& m, ServiceRecordSet& set, Deregistration
 
   // A conflict may have removed the unique records already.
   const ResponderLock lock(m, "mDNS_DeregisterService_drt");
-  mDNS_Deregister_internal(m, set.ServiceSRVRecord, DeregistrationMode::Repeat);
-  mDNS_Deregister_internal(m, set.ServiceTXTRecord, DeregistrationMode::Repeat);
-  mDNS_Deregister_internal(m, set.ServiceEnumRecord, mode);
+  static_cast<void>(mDNS_Deregister_internal(m, set.ServiceSRVRecord, DeregistrationMode::Repeat));
+  static_cast<void>(mDNS_Deregister_internal(m, set.ServiceTXTRecord, DeregistrationMode::Repeat));
+  // Only the PTR record's withdrawal speaks for the set.
+  static_cast<void>(mDNS_Deregister_internal(m, set.ServiceEnumRecord, mode));
   for (ExtraRecord& extra : each(set.extras)) {
-    mDNS_Deregister_internal(m, extra.record, DeregistrationMode::Repeat);
+    static_cast<void>(mDNS_Deregister_internal(m, extra.record, DeregistrationMode::Repeat));
   }
-  for (AuthRecord& subtype : set.subtypes) mDNS_Deregister_internal(m, subtype, mode);
+  for (AuthRecord& subtype : set.subtypes) {
+    static_cast<void>(mDNS_Deregister_internal(m, subtype, mode));
+  }
   return mDNS_Deregister_internal(m, set.ServicePTRRecord, mode);
 }
 
@@ -208,7 +214,8 @@ void ServiceCallback(mDNS& m, AuthRecord& rr, Status status) {
   if (status == StatusOk && &rr != &set.ServiceSRVRecord) return;
   if (status == StatusNameConflict) {
     set.hadConflict = true;
-    mDNS_DeregisterService_drt(m, set, DeregistrationMode::Normal);
+    // The release of its last record tells the owner.
+    static_cast<void>(mDNS_DeregisterService_drt(m, set, DeregistrationMode::Normal));
     return;
   }
   if (status == StatusMemoryFree) {

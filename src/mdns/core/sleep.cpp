@@ -85,8 +85,10 @@ std::string reasonToStayAwake(const mDNS& m) {
 
 void mDNS_ActivateNetWake_internal(mDNS& m, NetworkInterfaceInfo& intf) {
   if (!checkListed(m, intf, "mDNS_ActivateNetWake_internal") || !intf.InterfaceActive) return;
-  mDNS_StartServiceBrowse_internal(m, intf.WakeBrowse, kSleepProxyType, kLocalDomain,
-                                   intf.InterfaceID, false, m.ProxyBrowseCallback, &intf);
+  // Without the browse the interface finds no sleep proxy, which is all that is lost.
+  static_cast<void>(mDNS_StartServiceBrowse_internal(m, intf.WakeBrowse, kSleepProxyType,
+                                                     kLocalDomain, intf.InterfaceID, false,
+                                                     m.ProxyBrowseCallback, &intf));
 }
 
 void mDNS_DeactivateNetWake_internal(mDNS& m, NetworkInterfaceInfo& intf) {
@@ -95,9 +97,10 @@ void mDNS_DeactivateNetWake_internal(mDNS& m, NetworkInterfaceInfo& intf) {
     return;
   }
   logProxy("DeactivateNetWake for %s (%#a)", intf.InterfaceName, intf.Address);
-  mDNS_StopQuery_internal(m, intf.WakeBrowse);
+  // Running questions stop.
+  static_cast<void>(mDNS_StopQuery_internal(m, intf.WakeBrowse));
   for (Question& resolve : intf.proxyResolves) {
-    if (resolve.ThisQInterval != kNotActive) mDNS_StopQuery_internal(m, resolve);
+    if (resolve.ThisQInterval != kNotActive) static_cast<void>(mDNS_StopQuery_internal(m, resolve));
   }
   if (m.ProxyBrowseCallback) {
     const CallbackBracket bracket(m, "mDNS_DeactivateNetWake_internal");

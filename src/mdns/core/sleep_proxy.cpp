@@ -169,7 +169,9 @@ void HandleProxyRegistration(mDNS& m, const ReceivedMessage& update, const Envel
     putOptionRecord(m.OutMessage, {.code = OptionCode::Lease, .lease = registration.lease},
                     kStandardTtl);
   }
-  mDNSSendDNSMessage(m, m.OutMessage, {envelope.source, envelope.sourcePort, id, m.SPSSocket});
+  // A client whose reply is lost registers again.
+  static_cast<void>(
+      mDNSSendDNSMessage(m, m.OutMessage, {envelope.source, envelope.sourcePort, id, m.SPSSocket}));
 }
 
 void dropQuietly(mDNS& m, AuthRecord& rr) {
@@ -177,7 +179,8 @@ void dropQuietly(mDNS& m, AuthRecord& rr) {
   if (rr.kind() == RecordKindDeregistering) rr.resrec.RecordType = RecordKindShared;
   rr.owner.hostAddress = {};
   rr.needsGoodbye = false;
-  mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal);
+  // A held record that is already gone needs nothing more.
+  static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
 }
 
 void ClearIdenticalProxyRecords(mDNS& m, const OwnerData& owner, AuthRecord* first,
@@ -226,7 +229,8 @@ void ScheduleWakeupForList(mDNS& m, InterfaceId id, const OwnerData& owner, Auth
   for (AuthRecord& rr : each(first)) {
     if (!belongsTo(rr, owner, id) || rr.kind() == RecordKindDeregistering) continue;
     logInfo("ScheduleWakeupForList: Scheduling wakeup packets for %s", rr.resrec);
-    mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal);
+    // It is in RecordList, so it is withdrawn.
+    static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
   }
 }
 

@@ -67,13 +67,17 @@ void CheckSuppressUnusableQuestions(mDNS& m) {
     }
     q->SuppressQuery = !q->SuppressQuery;
     if (takeBackAnswers(m, *q)) {
-      mDNS_StopQuery_internal(m, *q);
+      // It is running, so it stops.
+      static_cast<void>(mDNS_StopQuery_internal(m, *q));
       stopped.push_back(q);
     } else {
       logInfo("CheckSuppressUnusableQuestions: Question deleted while delivering RMV events");
     }
   }
-  for (auto q = stopped.rbegin(); q != stopped.rend(); ++q) mDNS_StartQuery_internal(m, **q);
+  // They start again as they were, which nothing refuses.
+  for (auto q = stopped.rbegin(); q != stopped.rend(); ++q) {
+    static_cast<void>(mDNS_StartQuery_internal(m, **q));
+  }
 }
 
 }  // namespace mdns

@@ -134,7 +134,8 @@ void reloadPrimaryInterface(mDNS& m) {
 }  // namespace
 
 Status uDNS_SetupDNSConfig(mDNS& m) {
-  uDNS_SetupSearchDomains(m, m.StartDomainQueries);
+  // It logs its own failures.
+  static_cast<void>(uDNS_SetupSearchDomains(m, m.StartDomainQueries));
   reloadServers(m);
   reloadPrimaryInterface(m);
   return StatusOk;

@@ -58,7 +58,8 @@ void advertise(mDNS& m, AuthRecord& rr, const char* note = "") {
 void askForExternalAddress(mDNS& m, DynamicHostName& host) {
   endNatOperation(m, host.addressRequest);
   host.addressRequest = {.clientCallback = RegisterHostnameRecord, .clientContext = &host};
-  mDNS_StartNATOperation_internal(m, host.addressRequest);
+  // It has just been ended, so it is not in NATList.
+  static_cast<void>(mDNS_StartNATOperation_internal(m, host.addressRequest));
 }
 
 // The release of the last record frees the entry.
@@ -75,7 +76,8 @@ void retire(mDNS& m, DynamicHostName* host) {
   endNatOperation(m, host->addressRequest);
   if (!records[0] && !records[1]) delete host;
   for (AuthRecord* rr : records) {
-    if (rr) mDNS_Deregister_internal(m, *rr, DeregistrationMode::Normal);
+    // Each is registered, so it is withdrawn.
+    if (rr) static_cast<void>(mDNS_Deregister_internal(m, *rr, DeregistrationMode::Normal));
   }
 }
 
@@ -150,7 +152,8 @@ void republish(mDNS& m, DynamicHostName& host) {
   const auto withdrawIfStale = [&](AuthRecord& rr, const IpAddress& address) {
     if (rr.kind() <= RecordKindDeregistering || holds(rr, address)) return;
     logInfo("mDNS_SetPrimaryInterfaceInfo deregistering %s", rr.resrec);
-    mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal);
+    // It is registered, so it is withdrawn.
+    static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
   };
   withdrawIfStale(host.ipv4Record, m.AdvertisedAddrV4);
   withdrawIfStale(host.ipv6Record, m.AdvertisedAddrV6);
@@ -223,7 +226,7 @@ void RegisterHostnameRecord(mDNS& m, NATTraversalInfo& addressRequest) {
     logInfo("Updating hostname %p %##s IPv4 from %s to %#a%s", host, host->name, addressText(rr),
             external, kNote);
     // Its release publishes it again.
-    mDNS_Deregister(m, rr);
+    static_cast<void>(mDNS_Deregister(m, rr));
   }
 }
 
@@ -310,7 +313,10 @@ void mDNS_SetPrimaryInterfaceInfo(mDNS& m, const IpAddress* v4, const IpAddress*
             v4Changed ? " v4Changed" : "", routerChanged ? " RouterChanged" : "",
             m.retryGetAddr - m.timenow, m.timenow);
   }
-  if (m.ReverseQuestion.ThisQInterval != kNotActive) mDNS_StopQuery_internal(m, m.ReverseQuestion);
+  // It is running, so it stops.
+  if (m.ReverseQuestion.ThisQInterval != kNotActive) {
+    static_cast<void>(mDNS_StopQuery_internal(m, m.ReverseQuestion));
+  }
   m.StaticName = {};
   requestTargetUpdate(m);
 }

@@ -90,9 +90,10 @@ void startPublicHandshake(mDNS& m, Question& q) {
     logError("ERROR: startLLQHandshake - putLLQ");
     return StartLLQPolling(m, q);
   }
-  mDNSSendDNSMessage(
+  // A lost request is sent again when the question falls due.
+  static_cast<void>(mDNSSendDNSMessage(
       m, m.OutMessage,
-      {.destination = q.llqServer, .port = q.llqServerPort, .source = q.localSocket});
+      {.destination = q.llqServer, .port = q.llqServerPort, .source = q.localSocket}));
   q.llqState = LLQ_InitialRequest;
   q.requestedLease = kLLQLease;
   queryAfter(m, q, kResendInterval);
@@ -138,9 +139,10 @@ void acknowledge(mDNS& m, const Question& q, const LLQOption& event, uint16_t me
                  const Envelope& envelope) {
   InitDNSMessageHeader(m.OutMessage, messageId, kFlagResponse | kFlagAuthoritative);
   if (!putLLQ(m.OutMessage, q, event)) return;
-  mDNSSendDNSMessage(
+  // The server sends the event again until it hears of it.
+  static_cast<void>(mDNSSendDNSMessage(
       m, m.OutMessage,
-      {.destination = envelope.source, .port = envelope.sourcePort, .source = q.localSocket});
+      {.destination = envelope.source, .port = envelope.sourcePort, .source = q.localSocket}));
 }
 
 void receiveRefreshReply(mDNS& m, Question& q, const LLQOption& option) {
@@ -233,7 +235,8 @@ void startEventPortMapping(mDNS& m) {
               .RequestedPort = m.UnicastPortV4,
               .clientCallback = LLQNATCallback,
               .clientContext = &m};
-  mDNS_StartNATOperation_internal(m, m.LLQNAT);
+  // It is not running, so it is not in NATList.
+  static_cast<void>(mDNS_StartNATOperation_internal(m, m.LLQNAT));
 }
 
 void endLongLivedQuery(mDNS& m, Question& q) {

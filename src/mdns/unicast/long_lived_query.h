@@ -22,7 +22,7 @@ enum class LLQAnswer {
   Events,    // it holds changes to them, and has been acknowledged
 };
 
-struct LLQMatch {
+struct [[nodiscard]] LLQMatch {
   LLQAnswer answer = LLQAnswer::None;
   Question* question = nullptr;
 };

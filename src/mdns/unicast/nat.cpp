@@ -164,7 +164,10 @@ Status mDNS_StopNATOperation_internal(mDNS& m, NATTraversalInfo& operation) {
 }
 
 void endNatOperation(mDNS& m, NATTraversalInfo& operation) {
-  if (std::exchange(operation.clientContext, nullptr)) mDNS_StopNATOperation_internal(m, operation);
+  // A running operation is in NATList.
+  if (std::exchange(operation.clientContext, nullptr)) {
+    static_cast<void>(mDNS_StopNATOperation_internal(m, operation));
+  }
 }
 
 void SendNATPMPRequest(mDNS& m, const NATTraversalInfo* operation) {
@@ -180,8 +183,9 @@ void SendNATPMPRequest(mDNS& m, const NATTraversalInfo* operation) {
     request.u16(operation->RequestedPort);
     request.u32(operation->NATLease);
   }
-  m.Platform->mDNSPlatformSendUDP(request.written(), InterfaceId::Any, nullptr, m.RouterAddress,
-                                  kNatPmpPort);
+  // A lost request is sent again at its retry time, or never needed.
+  static_cast<void>(m.Platform->mDNSPlatformSendUDP(request.written(), InterfaceId::Any, nullptr,
+                                                    m.RouterAddress, kNatPmpPort));
 }
 
 void ReceiveNATPMPPacket(mDNS& m, InterfaceId id, Bytes reply) {

@@ -135,7 +135,8 @@ void RecordRegistrationGotZoneData(mDNS& m, Status status, ZoneLookup& lookup) {
 
   rr.inPrivateZone = lookup.isPrivate;
   if (rr.state == regState_DeregPending) {
-    uDNS_DeregisterRecord(m, rr);
+    // It always succeeds.
+    static_cast<void>(uDNS_DeregisterRecord(m, rr));
     return;
   }
   if (rr.resrec.rrtype == DnsType::SRV && !prepareService(m, rr)) return;

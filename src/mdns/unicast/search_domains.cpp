@@ -50,7 +50,10 @@ void startEnumeration(mDNS& m, SearchDomainEntry& entry) {
 
 void retire(mDNS& m, SearchDomainEntry& entry) {
   if (entry.hasQuestions) {
-    for (const DomainKind kind : kStopOrder) mDNS_StopQuery(m, entry.questions[kind]);
+    // The questions were started, so they stop.
+    for (const DomainKind kind : kStopOrder) {
+      static_cast<void>(mDNS_StopQuery(m, entry.questions[kind]));
+    }
   }
   while (entry.records) {
     if (const Status status = mDNS_Deregister(m, takeFirstRecord(entry))) {
@@ -124,7 +127,9 @@ Status uDNS_SetupSearchDomains(mDNS& m, bool startQuestions) {
 void withdrawSearchDomainRecords(mDNS& m) {
   for (SearchDomainEntry& entry : searchList()) {
     while (entry.records) {
-      mDNS_Deregister_internal(m, takeFirstRecord(entry), DeregistrationMode::Normal);
+      // Each record taken from the entry is registered, so it is withdrawn.
+      static_cast<void>(
+          mDNS_Deregister_internal(m, takeFirstRecord(entry), DeregistrationMode::Normal));
     }
   }
 }

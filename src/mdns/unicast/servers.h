@@ -48,7 +48,7 @@ inline const IpAddress* addressOf(const DNSServer* server) {
 // seconds that they may take together.
 uint32_t SelectValidServers(mDNS& m, Question& q);
 
-struct ServerChoice {
+struct [[nodiscard]] ServerChoice {
   DNSServer* server = nullptr;
   uint64_t bit = 0;
 };

@@ -216,8 +216,10 @@ void UpdateAllServiceRecords(mDNS& m, const AuthRecord& srv, bool publish) {
 void RegisterAllServiceRecords(mDNS& m, AuthRecord& srv) {
   logInfo("RegisterAllServiceRecords: Service Record %##s", srv.resrec.name);
   srv.targetChanged = false;
-  UnlinkResourceRecord(m, srv);
-  mDNS_Register_internal(m, srv);
+  // It logs a record that was not listed, and the registration puts it back either way.
+  static_cast<void>(UnlinkResourceRecord(m, srv));
+  // A refused record stays out of the list, as before this call.
+  static_cast<void>(mDNS_Register_internal(m, srv));
   UpdateAllServiceRecords(m, srv, true);
 }
 
@@ -240,7 +242,8 @@ void StartRecordNatMap(mDNS& m, AuthRecord& srv) {
                  .RequestedPort = servicePortOf(rr),
                  .clientCallback = CompleteRecordNatMap,
                  .clientContext = &srv};
-  mDNS_StartNATOperation_internal(m, srv.mapping);
+  // It has just been ended, so it is not in NATList.
+  static_cast<void>(mDNS_StartNATOperation_internal(m, srv.mapping));
 }
 
 void CompleteRecordNatMap(mDNS& m, NATTraversalInfo& mapping) {

@@ -105,7 +105,10 @@ ZoneLookup* StartGetZoneData(mDNS& m, NameView name, ZoneService service, ZoneCa
 }
 
 void CancelGetZoneData(mDNS& m, ZoneLookup* lookup) {
-  if (lookup->question.ThisQInterval != kNotActive) mDNS_StopQuery_internal(m, lookup->question);
+  // It is running, so it stops.
+  if (lookup->question.ThisQInterval != kNotActive) {
+    static_cast<void>(mDNS_StopQuery_internal(m, lookup->question));
+  }
   checkStopped(lookup->question, "CancelGetZoneData");
   delete lookup;
 }
@@ -121,7 +124,8 @@ void StartZoneQuestion(mDNS& m, ZoneLookup& lookup, DnsType type) {
                                .returnIntermediates = true,
                                .callback = GetZoneData_QuestionCallback,
                                .context = &lookup};
-  mDNS_StartQuery(m, lookup.question);
+  // A question of a valid name that is not running is never refused.
+  static_cast<void>(mDNS_StartQuery(m, lookup.question));
 }
 
 void GetZoneData_QuestionCallback(mDNS& m, Question& q, const ResourceRecord* answer,
@@ -130,7 +134,8 @@ void GetZoneData_QuestionCallback(mDNS& m, Question& q, const ResourceRecord* an
       (event == AnswerEvent::AddUncached && answer->dataLength == 0)) {
     return;
   }
-  mDNS_StopQuery(m, q);
+  // It is running, so it stops.
+  static_cast<void>(mDNS_StopQuery(m, q));
   checkStopped(q, "GetZoneData_QuestionCallback");
 
   ZoneLookup& lookup = *static_cast<ZoneLookup*>(q.context);
