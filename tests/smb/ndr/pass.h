@@ -45,4 +45,7 @@ class Pass {
 std::vector<std::string> valuesOf(const ndr::ndr_type_desc& type, const void* local,
                                   ndr::Direction direction, uint32_t selector = 0);
 
+// Those of one member or parameter of the local value `whole`.
+std::vector<std::string> valuesOf(const ndr::Row& row, const void* whole);
+
 }  // namespace test
