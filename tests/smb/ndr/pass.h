@@ -17,10 +17,10 @@ class Pass {
                         ndr::Direction direction = ndr::Direction::Response);
 
   // `selector` is for an interface or a union.
-  bool walk(const ndr::ndr_type_desc& type, void* local, uint32_t selector = 0);
+  [[nodiscard]] bool walk(const ndr::ndr_type_desc& type, void* local, uint32_t selector = 0);
 
   template <typename T>
-  bool walk(T& value) {
+  [[nodiscard]] bool walk(T& value) {
     return walk(T::desc, &value);
   }
 
