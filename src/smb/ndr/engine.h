@@ -17,21 +17,23 @@
 namespace ndr {
 
 // The parameters of an operation, or a value of any other type as one top-level value.
-bool ndr_walk_operation(ndr_walk_ref& ref);
+[[nodiscard]] bool ndr_walk_operation(ndr_walk_ref& ref);
 
 // One value at the cursor, followed by all that it points to.
-bool ndr_walk_top(const ndr_walk_ref& parameter);
+[[nodiscard]] bool ndr_walk_top(const ndr_walk_ref& parameter);
 
 // One member, element or value in its place, which must be reserved. Referents are only queued.
-bool ndr_walk_inner(ndr_walk_ref& ref);
+[[nodiscard]] bool ndr_walk_inner(ndr_walk_ref& ref);
 
 // The queued referents from `queue_current` on, each followed by its own.
-bool ndr_walk_queue(ndr_wire_stream& stream);
+[[nodiscard]] bool ndr_walk_queue(ndr_wire_stream& stream);
 
 // One element of an array or string, kept at `local`.
-bool walkElement(const ndr_walk_ref& array, const ndr_type_desc& type, uint32_t index, void* local);
+[[nodiscard]] bool walkElement(const ndr_walk_ref& array, const ndr_type_desc& type, uint32_t index,
+                               void* local);
 
 // The first `count` elements that lie side by side at the array's local address.
-bool walkElements(const ndr_walk_ref& array, const ndr_type_desc& type, uint32_t count);
+[[nodiscard]] bool walkElements(const ndr_walk_ref& array, const ndr_type_desc& type,
+                                uint32_t count);
 
 }  // namespace ndr

@@ -5,7 +5,9 @@
 
 namespace ndr {
 
-enum class Failure : int16_t {
+// The formatter cannot yet lay out an attribute between "enum class" and the name.
+// clang-format off
+enum class [[nodiscard]] Failure : int16_t {
   None = 0,
   NoMemory = -1,
   BadMode = -2,
@@ -30,6 +32,7 @@ enum class Failure : int16_t {
   StringOffset = -25,
   WordOutsideOuter = -26,
 };
+// clang-format on
 
 enum class Site : int16_t {
   None = 0,

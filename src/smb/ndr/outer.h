@@ -14,9 +14,9 @@
 namespace ndr {
 
 // Walks the stream's current outer reference at the cursor, and leaves the cursor behind it.
-bool ndr_walk_outer(ndr_walk_ref& outer);
+[[nodiscard]] bool ndr_walk_outer(ndr_walk_ref& outer);
 
 // Tells the conformant construct that is being walked how many elements its last member has.
-bool giveConformance(const ndr_walk_ref& array);
+[[nodiscard]] bool giveConformance(const ndr_walk_ref& array);
 
 }  // namespace ndr

@@ -17,13 +17,13 @@ constexpr uint32_t paddingAfter(uint32_t offset, uint32_t boundary = kWordSize) 
 }
 
 // Aligns the cursor and makes it the place of `outer`.
-bool placeAtCursor(ndr_walk_ref& outer);
+[[nodiscard]] bool placeAtCursor(ndr_walk_ref& outer);
 
 // Makes `outer` end `size` bytes after its place. When marshalling, new bytes are zero.
-bool reserve(ndr_walk_ref& outer, uint64_t size);
+[[nodiscard]] bool reserve(ndr_walk_ref& outer, uint64_t size);
 
 // The word `offset` bytes into `outer`. It must lie in the current outer reference's reservation.
-bool readWord(const ndr_walk_ref& outer, uint32_t offset, uint32_t& value);
-bool writeWord(const ndr_walk_ref& outer, uint32_t offset, uint32_t value);
+[[nodiscard]] bool readWord(const ndr_walk_ref& outer, uint32_t offset, uint32_t& value);
+[[nodiscard]] bool writeWord(const ndr_walk_ref& outer, uint32_t offset, uint32_t value);
 
 }  // namespace ndr

@@ -16,13 +16,13 @@
 
 namespace ndr {
 
-bool walkStructure(ndr_walk_ref& ref);
-bool walkUnion(ndr_walk_ref& ref);
-bool walkParameters(ndr_walk_ref& ref);
-bool walkInterface(ndr_walk_ref& ref);
+[[nodiscard]] bool walkStructure(ndr_walk_ref& ref);
+[[nodiscard]] bool walkUnion(ndr_walk_ref& ref);
+[[nodiscard]] bool walkParameters(ndr_walk_ref& ref);
+[[nodiscard]] bool walkInterface(ndr_walk_ref& ref);
 
 // One member of the structure or union `whole`.
-bool walkRow(const ndr_walk_ref& whole, const Row& row);
+[[nodiscard]] bool walkRow(const ndr_walk_ref& whole, const Row& row);
 
 constexpr uint8_t kWordAlignment = 3;
 

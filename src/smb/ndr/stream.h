@@ -86,8 +86,8 @@ struct StreamDeleter {
 using StreamPtr = std::unique_ptr<ndr_wire_stream, StreamDeleter>;
 
 // A stream whose buffer starts as a copy of `received`. Null without memory.
-StreamPtr ndr_stream_create(ndr_arena& arena, Mode mode, Direction direction,
-                            std::span<const uint8_t> received = {});
+[[nodiscard]] StreamPtr ndr_stream_create(ndr_arena& arena, Mode mode, Direction direction,
+                                          std::span<const uint8_t> received = {});
 
 inline bool isSending(const ndr_walk_ref& ref) { return ref.owner_stream->mode == Mode::Marshall; }
 inline bool isReceiving(const ndr_walk_ref& ref) {

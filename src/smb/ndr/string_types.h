@@ -17,7 +17,7 @@ extern const ndr_type_desc s_int8_t, s_int16_t, s_int32_t, s_int64_t;
 extern const ndr_type_desc s_uint8_t, s_uint16_t, s_uint32_t, s_uint64_t;
 
 // The wire elements of a local string and its terminator. None if it is too long or not UTF-8.
-std::optional<uint32_t> countToSend(const ndr_type_desc& type, const void* local);
+[[nodiscard]] std::optional<uint32_t> countToSend(const ndr_type_desc& type, const void* local);
 
 // The local bytes that hold any `count` received elements and a terminator.
 uint64_t sizeToReceive(const ndr_type_desc& type, uint32_t count);

@@ -12,12 +12,12 @@ constexpr uint32_t kNotUtf8 = 0xFFFFFFFF;
 
 // Decodes the first character into `unit`, which may be null. The bytes that it took, 0 at the
 // terminator, or -1 for a bad sequence. The terminator, not `limit`, keeps it inside the text.
-int utf8_to_wchar(char16_t* unit, const char* text, size_t limit);
+[[nodiscard]] int utf8_to_wchar(char16_t* unit, const char* text, size_t limit);
 
 // The number of bytes written, at most kMaxUtf8Sequence.
 int wchar_to_utf8(char* place, char16_t unit);
 
 // The size of the text as UCS-2 without a terminator, or kNotUtf8.
-uint32_t utf8_wchar_size(const char* text);
+[[nodiscard]] uint32_t utf8_wchar_size(const char* text);
 
 }  // namespace ndr

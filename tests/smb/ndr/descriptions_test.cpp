@@ -2,13 +2,12 @@
 
 #include <gmock/gmock.h>
 
-#include <cstring>
-#include <deque>
 #include <map>
 
 #include "smb/ndr/catalogue.h"
 #include "smb/ndr/pass.h"
 #include "smb/ndr/pdu_headers.h"
+#include "smb/ndr/sample.h"
 #include "smb/ndr/services.h"
 #include "smb/ndr/spoolss.h"
 #include "smb/ndr/srvsvc.h"
@@ -20,64 +19,10 @@ namespace {
 using test::allDescriptions;
 using test::Bytes;
 using test::Pass;
+using test::Sample;
 
-constexpr uint8_t kCount = 3;
+constexpr uint8_t kCount = test::Sample::kCount;
 constexpr size_t kMostArms = 10;
-
-// A local value without null pointers, whose numbers and texts all differ.
-class Sample {
- public:
-  // `variant` chooses the arm of each union.
-  Sample(const ndr_type_desc& type, size_t variant)
-      : variant_(variant), local_(allocate(type.local_size)), selector_(fill(type, local_)) {}
-
-  void* local() const { return local_; }
-  uint32_t selector() const { return selector_; }
-
- private:
-  uint8_t* allocate(size_t size) { return memory_.emplace_back(size).data(); }
-
-  // The selector of the arm that was filled.
-  uint32_t fill(const ndr_type_desc& type, uint8_t* local) {
-    if (type.kind == Kind::Basic) {
-      for (size_t i = 0; i < type.local_size; ++i) local[i] = uint8_t(++serial_);
-    } else if (type.kind == Kind::Union) {
-      const Row& arm = type.rows[variant_ % type.rows.size()];
-      fillRow(arm, local);
-      return arm.is_default ? 0xABCD : arm.selector;
-    }
-    // Counts and selectors are plain members, which the members that they govern overwrite.
-    for (const bool governed : {false, true}) {
-      for (const Row& row : type.rows) {
-        if ((row.governor.size != 0) == governed) fillRow(row, local);
-      }
-    }
-    return 0;
-  }
-
-  void fillRow(const Row& row, uint8_t* whole) {
-    uint8_t* local = whole + row.local.offset;
-    if (row.type->kind == Kind::String) {
-      const std::string text = "\u20ac" + std::to_string(++serial_);
-      return storePointer(local, std::memcpy(allocate(text.size() + 1), text.data(), text.size()));
-    }
-    const size_t count = (row.attrs & kSizeIs) ? kCount : std::max<size_t>(row.fixed_count, 1);
-    if (row.attrs & (kPointer | kReference)) {
-      local = allocate(count * row.type->local_size);
-      storePointer(whole + row.local.offset, local);
-    }
-    uint32_t governor = 0;
-    for (size_t i = 0; i < count; ++i) governor = fill(*row.type, local + i * row.type->local_size);
-    if (row.attrs & kSizeIs) governor = kCount;
-    std::memcpy(whole + row.governor.offset, &governor, row.governor.size);
-  }
-
-  std::deque<Bytes> memory_;
-  uint32_t serial_ = 0;
-  size_t variant_;
-  uint8_t* local_;
-  uint32_t selector_;
-};
 
 size_t wireSizeOf(const Row& row) {
   return (row.attrs & kPointer) ? 4 : row.type->wire_size * std::max<size_t>(row.fixed_count, 1);

@@ -303,7 +303,7 @@ TEST(Engine, BytesThatCannotBeZeroedAreNotSent) {
 
   EXPECT_FALSE(out.walk(value));
   EXPECT_EQ(out.failure(), "-5 at 1449");
-  EXPECT_THAT(out, HasSent(""));
+  EXPECT_THAT(out.bytes(), testing::IsEmpty());
 }
 
 }  // namespace

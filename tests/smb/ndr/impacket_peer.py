@@ -2,9 +2,14 @@
 
     impacket_peer.py read MESSAGE HEX     prints the values of the message, one a line
     impacket_peer.py write MESSAGE LEVEL  prints a message in hexadecimal, then its values
+    impacket_peer.py calls                for each line "MODULE OPNUM request|response HEX" of
+                                          its input, the call's name, the bytes it has read of
+                                          all, then a line for each field, its name and values
+                                          separated by tabs, and a line "."
 """
 
 import itertools
+import struct
 import sys
 
 from impacket import uuid
@@ -40,8 +45,18 @@ def values(item):
             yield from values(element)
     elif isinstance(item, bytes):
         yield from item or ["null"]
+    elif isinstance(item, int):
+        # Some fields are signed here and unsigned in the interface; the bits are the same.
+        yield item % 2**32 if item < 0 else item
     else:
         yield item.rstrip("\0") if isinstance(item, str) else item
+
+
+def field_values(call, name):
+    """A context handle as its published parts: attributes, then the GUID's four."""
+    if isinstance(call.fields[name], rprn.PRINTER_HANDLE):
+        return struct.unpack("<IIHH8B", call[name])
+    return values(call[name])
 
 
 def share_list(level):
@@ -148,6 +163,24 @@ def write(message, level):
     return [data.hex(), *values(type(reply)(data))]
 
 
+def calls():
+    modules = {"srvs": srvs, "wkst": wkst, "rprn": rprn}
+    for line in sys.stdin:
+        module, opnum, way, digits = line.split()
+        request, response = modules[module].OPNUMS[int(opnum)]
+        call = response() if way == "response" else request()
+        data = bytes.fromhex(digits)
+        try:
+            print(request.__name__, call.fromString(data), "of", len(data))
+            for name, *_ in call.structure:
+                print(name, *field_values(call, name), sep="\t")
+        except Exception as error:  # pylint: disable=broad-except
+            print(request.__name__, "cannot read it:", repr(error))
+        print(".")
+    return []
+
+
 if __name__ == "__main__":
     sys.stdout.reconfigure(encoding="utf-8")
-    print(*{"read": read, "write": write}[sys.argv[1]](*sys.argv[2:]), sep="\n")
+    sys.stdin.reconfigure(encoding="utf-8")
+    print(*{"read": read, "write": write, "calls": calls}[sys.argv[1]](*sys.argv[2:]), sep="\n")

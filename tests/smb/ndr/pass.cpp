@@ -78,4 +78,10 @@ std::vector<std::string> valuesOf(const ndr_type_desc& type, const void* local, 
   return collector.values;
 }
 
+std::vector<std::string> valuesOf(const Row& row, const void* whole) {
+  Collector collector{};
+  collector.addRow(row, static_cast<const uint8_t*>(whole));
+  return collector.values;
+}
+
 }  // namespace test

@@ -17,10 +17,10 @@ class Pass {
                         ndr::Direction direction = ndr::Direction::Response);
 
   // `selector` is for an interface or a union.
-  bool walk(const ndr::ndr_type_desc& type, void* local, uint32_t selector = 0);
+  [[nodiscard]] bool walk(const ndr::ndr_type_desc& type, void* local, uint32_t selector = 0);
 
   template <typename T>
-  bool walk(T& value) {
+  [[nodiscard]] bool walk(T& value) {
     return walk(T::desc, &value);
   }
 
@@ -44,5 +44,8 @@ class Pass {
 // a null pointer. Of a parameter block, those that travel in `direction`.
 std::vector<std::string> valuesOf(const ndr::ndr_type_desc& type, const void* local,
                                   ndr::Direction direction, uint32_t selector = 0);
+
+// Those of one member or parameter of the local value `whole`.
+std::vector<std::string> valuesOf(const ndr::Row& row, const void* whole);
 
 }  // namespace test

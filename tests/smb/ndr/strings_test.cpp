@@ -15,7 +15,8 @@ using test::Pass;
 Pass sent(const void* text, const ndr_type_desc& type = s_wchar, uint8_t options = 0) {
   Pass out = Pass::sending();
   out.stream().options = options;
-  ndr_walk_top(out.refer(type, &text, kReference));
+  // The pass keeps the failure, which HasSent and the callers look at.
+  static_cast<void>(ndr_walk_top(out.refer(type, &text, kReference)));
   return out;
 }
 
