@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::Contains;
+using ::testing::IsSupersetOf;
 using enum SDevicePortStatus;
 
 class DmPort : public ::testing::Test {
@@ -51,9 +52,14 @@ TEST_F(DmPort, DeviceDrivesTheLibraryFromOpenToClose) {
   EXPECT_EQ(takeCalls(),
             "acquire(20) open(4,4,4e8,3456,Model) timeout(5000) write(6) read(2048) read(1024) "
             "close(4) release(20) ");
+  const std::string kPort = "KelvaneFramework::Common::DM::SDMDevicePort::";
   EXPECT_THAT(
-      log.messages(),
-      Contains("SUCCESS: SDMDevicePort::open (select:4, port:4, PID:3456, VID:04E8, 'Model')"));
+      log.attributed("KF_CMN_DM"),
+      IsSupersetOf({kPort + "open: SUCCESS: SDMDevicePort::open (acquire port with flags 0x20)",
+                    kPort + "open: SUCCESS: SDMDevicePort::open (select:4, port:4, PID:3456, "
+                            "VID:04E8, 'Model')",
+                    kPort + "close: SUCCESS: SDMDevicePort::close (port closing)",
+                    kPort + "close: SUCCESS: SDMDevicePort::close (port releasing)"}));
 }
 
 TEST_F(DmPort, ShortReadsAreServedFromOnePacket) {

@@ -2,6 +2,7 @@
 
 #include "framework/http/proxy_resolver.h"
 #include "framework/http/url.h"
+#include "framework/log_capture.h"
 
 namespace KelvaneFramework::HttpSDK {
 namespace {
@@ -77,9 +78,15 @@ TEST(ProxyResolver, FollowsTheUsersSettings) {
   for (const auto& c : kCases) {
     Inner::SHttpProxyAutoResolverWin resolver(std::make_unique<FakeSession>(c.settings, c.answer));
     SHttpProxyList proxies = {{"stale"}};
+    const test::LogCapture log;
     std::string outcome = resolver.resolveProxyFromUrl(c.url, proxies) ? "" : "failed";
     for (const SHttpProxy& proxy : proxies) outcome.append(proxy.server.view()) += ',';
     EXPECT_EQ(outcome, c.expected);
+    EXPECT_THAT(log.attributed("KF_HTTP_SDK"),
+                ::testing::Each(::testing::StartsWith(
+                    "KelvaneFramework::HttpSDK::Inner::SHttpProxyAutoResolverWin::"
+                    "resolveProxyFromUrl: ")));
+    EXPECT_GT(log.attributed("KF_HTTP_SDK").size(), 1u);
 
     resolver.closeSession();
     EXPECT_FALSE(resolver.resolveProxyFromUrl(c.url, proxies));

@@ -51,4 +51,12 @@ std::vector<std::string> LogCapture::messages() const {
   return messages;
 }
 
+std::vector<std::string> LogCapture::attributed(std::string_view category) const {
+  std::vector<std::string> attributed;
+  for (const LogLine& line : lines()) {
+    if (line.category == category) attributed.push_back(line.function + ": " + line.message);
+  }
+  return attributed;
+}
+
 }  // namespace test

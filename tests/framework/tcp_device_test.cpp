@@ -70,7 +70,12 @@ TEST_F(TcpDevice, WriteAfterAResetFailsWithoutASignal) {
 }
 
 TEST_F(TcpDevice, RefusalAndAnEmptyAddressLeaveItClosed) {
+  const test::LogCapture log;
   EXPECT_EQ(device_.open(info_), ACCESS_ERROR);
+  EXPECT_THAT(log.attributed("KF_NET_SDK"),
+              ::testing::Contains(::testing::StartsWith(
+                  "KelvaneFramework::NetSDK::SStreamSocket::connect: [ERROR] NET "
+                  "SStreamSocket::connect: connect error: ")));
   EXPECT_EQ(device_.open(Net::STCPDeviceInfo("")), MISUSE);
   EXPECT_FALSE(device_.isOpen());
 }

@@ -17,6 +17,8 @@ constexpr uint32_t kDefaultSelect = 4;
 constexpr uint32_t kStillPending = 997;
 constexpr uint32_t kPacketSize = 1024;
 constexpr size_t kLongRead = 4096;
+constexpr char kOpen[] = "KelvaneFramework::Common::DM::SDMDevicePort::open";
+constexpr char kClose[] = "KelvaneFramework::Common::DM::SDMDevicePort::close";
 
 bool dmPortInUse = false;  // guarded by portLock()
 
@@ -150,12 +152,12 @@ void SDMDevicePort::acquirePort() {
   acquired_ = dm_.PortAcquire(info_.acquireFlags) != 0;
   const uint32_t error = platform::lastLibraryError();
   if (acquired_) {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::open (acquire port with flags %#x)",
-           info_.acquireFlags);
+    KF_LOG_AS(kOpen, kLogDeviceManager, Trace,
+              "SUCCESS: SDMDevicePort::open (acquire port with flags %#x)", info_.acquireFlags);
   } else {
-    KF_LOG(kLogDeviceManager, Error,
-           "ERROR: SDMDevicePort::open (can't acquire port with flags %#x, error %u)",
-           info_.acquireFlags, error);
+    KF_LOG_AS(kOpen, kLogDeviceManager, Error,
+              "ERROR: SDMDevicePort::open (can't acquire port with flags %#x, error %u)",
+              info_.acquireFlags, error);
   }
 }
 
@@ -169,13 +171,14 @@ void SDMDevicePort::openDevice() {
   opened_ = dm_.DeviceOpen(select, kUsbPort, vendor, product, id) != 0;
   const uint32_t error = platform::lastLibraryError();
   if (opened_) {
-    KF_LOG(kLogDeviceManager, Trace,
-           "SUCCESS: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts')", select,
-           kUsbPort, product, vendor, id);
+    KF_LOG_AS(kOpen, kLogDeviceManager, Trace,
+              "SUCCESS: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts')",
+              select, kUsbPort, product, vendor, id);
   } else {
-    KF_LOG(kLogDeviceManager, Trace,
-           "ERROR: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts'), error %u",
-           select, kUsbPort, product, vendor, id, error);
+    KF_LOG_AS(
+        kOpen, kLogDeviceManager, Trace,
+        "ERROR: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts'), error %u",
+        select, kUsbPort, product, vendor, id, error);
   }
 }
 
@@ -183,9 +186,10 @@ void SDMDevicePort::closeDevice() {
   opened_ = dm_.DeviceClose(kUsbPort) == 0;
   const uint32_t error = platform::lastLibraryError();
   if (opened_) {
-    KF_LOG(kLogDeviceManager, Trace, "ERROR: SDMDevicePort::close (port closing error %u)", error);
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace,
+              "ERROR: SDMDevicePort::close (port closing error %u)", error);
   } else {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port closing)");
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port closing)");
   }
 }
 
@@ -193,10 +197,10 @@ void SDMDevicePort::releasePort() {
   acquired_ = dm_.PortRelease(info_.acquireFlags) == 0;
   const uint32_t error = platform::lastLibraryError();
   if (acquired_) {
-    KF_LOG(kLogDeviceManager, Trace, "ERROR: SDMDevicePort::close (port releasing error %u)",
-           error);
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace,
+              "ERROR: SDMDevicePort::close (port releasing error %u)", error);
   } else {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port releasing)");
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port releasing)");
   }
 }
 
