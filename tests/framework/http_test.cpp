@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "framework/http/http_service.h"
 #include "framework/http/proxy_resolver.h"
 #include "framework/http/url.h"
 #include "framework/log_capture.h"
@@ -91,6 +92,43 @@ TEST(ProxyResolver, FollowsTheUsersSettings) {
     resolver.closeSession();
     EXPECT_FALSE(resolver.resolveProxyFromUrl(c.url, proxies));
   }
+}
+
+// Library and resolver that tell when they start and stop.
+class HttpService : public ::testing::Test {
+ protected:
+  HttpService() { calls.clear(); }
+
+  struct Resolver : SHttpProxyAutoResolver {
+    Resolver() { calls += "+resolver "; }
+    ~Resolver() override { calls += "-resolver "; }
+    bool resolveProxyFromUrl(const TKFString&, SHttpProxyList&) override { return false; }
+  };
+
+  static inline std::string calls;
+  SHttpService service_{{[] {
+                           calls += "+library ";
+                           return true;
+                         },
+                         [] { calls += "-library "; }},
+                        [] { return SSharedPtr<SHttpProxyAutoResolver>(new Resolver); }};
+};
+
+TEST_F(HttpService, StopLetsGoOfTheLibraryAndThenOfTheResolver) {
+  ASSERT_TRUE(service_.start());
+  EXPECT_TRUE(service_.resolver());
+  service_.stop();
+  EXPECT_FALSE(service_.resolver());
+  EXPECT_EQ(calls, "+library +resolver -library -resolver ");
+}
+
+TEST_F(HttpService, FtpKeepsTheLibraryButNotTheResolver) {
+  ASSERT_TRUE(service_.start() && service_.acquireLibrary());
+  service_.stop();
+  EXPECT_EQ(std::exchange(calls, ""), "+library +resolver -resolver ");
+  service_.releaseLibrary();
+  service_.releaseLibrary();
+  EXPECT_EQ(calls, "-library ");
 }
 
 }  // namespace
