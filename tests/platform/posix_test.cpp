@@ -11,6 +11,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "support/hang_guard.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
@@ -49,6 +50,8 @@ class OtherProcess {
 
 TEST(NamedObjects, AreSharedWithAnotherProcessWhoseDeathIsReported) {
   std::optional<OtherProcess> other(std::in_place);
+  // After the fork, so that the child has only the thread that forked.
+  const test::HangGuard guard(std::chrono::seconds(20), "taking a mutex whose owner was killed");
   const auto mutex = NamedMutex::open(kName);
   const auto event = NamedEvent::open(kName);
   ASSERT_TRUE(mutex && event);
