@@ -12,7 +12,7 @@ namespace platform {
 // destroyed: otherwise it stays locked until its owner ends.
 class NamedMutex {
  public:
-  enum class Outcome {
+  enum class [[nodiscard]] Outcome {
     Owned,
     OwnerDied,  // owned as well, but the owner before ended without unlocking it
     NotOwned,   // the time ran out, or the wait failed
@@ -23,7 +23,7 @@ class NamedMutex {
 
   virtual ~NamedMutex() = default;
 
-  [[nodiscard]] virtual Outcome lock(Duration limit) = 0;
+  virtual Outcome lock(Duration limit) = 0;
 
   // Does nothing on a thread that does not own it.
   virtual void unlock() = 0;

@@ -5,7 +5,7 @@
 namespace KelvaneFramework::Common {
 
 // What ports and devices answer.
-enum class SDevicePortStatus : uint32_t {
+enum class [[nodiscard]] SDevicePortStatus : uint32_t {
   SUCCESS = 0,
   UNKNOWN = 1,
   MISUSE = 2,  // no open port, or a bad call

@@ -6,7 +6,7 @@
 
 namespace KelvaneFramework::NetSDK {
 
-enum class SNetStatus : uint32_t {
+enum class [[nodiscard]] SNetStatus : uint32_t {
   Success,
   OtherError,
   Misuse,
