@@ -25,7 +25,7 @@ constexpr int kSwitchesOn[] = {
     NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE,
 };
 
-bool started = false;  // guarded by the SNMP lock
+bool started GUARDED_BY(globalLock<GlobalLock::Snmp>()) = false;
 
 void switchOn(int which) { netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, which, 1); }
 

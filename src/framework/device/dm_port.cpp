@@ -1,6 +1,5 @@
 #include "framework/device/dm_port.h"
 
-#include "framework/base/global_locks.h"
 #include "framework/base/thread.h"
 #include "framework/log/logger.h"
 
@@ -20,9 +19,8 @@ constexpr size_t kLongRead = 4096;
 constexpr char kOpen[] = "KelvaneFramework::Common::DM::SDMDevicePort::open";
 constexpr char kClose[] = "KelvaneFramework::Common::DM::SDMDevicePort::close";
 
-bool dmPortInUse = false;  // guarded by portLock()
-
-SCriticalSection* portLock() { return globalLock<GlobalLock::DeviceManagerPort>(); }
+// While one port of the process holds the library's device.
+bool dmPortInUse GUARDED_BY(portLock()) = false;
 
 SDevicePortStatus transferStatus(uint32_t result, uint32_t done, size_t size) {
   if (done > size) return CORRUPTED;
@@ -37,7 +35,7 @@ SDMDevicePort::SDMDevicePort(const SDMDeviceInfo& info) : info_(info) { loadDM()
 SDMDevicePort::~SDMDevicePort() {
   const SLock lock(portLock());
   // Nobody else could ever free the port that the library has refused to give up.
-  if (!close()) dmPortInUse = false;
+  if (!closeHeld()) dmPortInUse = false;
 }
 
 bool SDMDevicePort::release() {
@@ -68,6 +66,10 @@ SDevicePortStatus SDMDevicePort::open() {
 
 bool SDMDevicePort::close() {
   const SLock lock(portLock());
+  return closeHeld();
+}
+
+bool SDMDevicePort::closeHeld() {
   if (!library_.isLoaded()) {
     KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (module handle is null)");
   }
