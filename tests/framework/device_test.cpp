@@ -115,6 +115,24 @@ TEST_F(Device, MovesPortionsAndGoesOnAfterShortOnes) {
   EXPECT_THAT(info_.calls, ElementsAre("write ab in 5000", "write b in 5000", "write c in 5000",
                                        "read 3 in 5000", "read 2 in 5000"));
   EXPECT_EQ(clock_.elapsed(), 7ms);
+
+  // A port that claims more than it was given room for has not given the reply asked for.
+  EXPECT_EQ(exchange({{SUCCESS, "ab"}, {SUCCESS, "c"}, {SUCCESS, "wx"}, {SUCCESS, "yz!"}}),
+            UNKNOWN);
+}
+
+TEST_F(Device, CutsLongBuffersIntoPortionsWhoseLimitGrowsWithTheirSize) {
+  info_.openParameters = {.writeTimeout = 0ms, .dataPortionSize = 1000};
+  ASSERT_EQ(device_.open(info_), SUCCESS);
+  const std::string whole(1000, 'x'), half(500, 'x');
+  info_.steps = {{SUCCESS, whole}, {SUCCESS, whole}, {SUCCESS, half}};
+  const test::Bytes bytes = test::bytesOf(whole + whole + half);
+  const SDeviceBuffer buffer = bytes;
+  uint32_t written = 0;
+  EXPECT_EQ(device_.write({&buffer, 1}, written, true), SUCCESS);
+  EXPECT_EQ(written, 2500u);
+  EXPECT_THAT(info_.calls, ElementsAre("write " + whole + " in 5020", "write " + whole + " in 5020",
+                                       "write " + half + " in 5010"));
 }
 
 TEST_F(Device, RetriesOnlyTimeoutsAndCountsThemSinceTheLastProgress) {

@@ -80,6 +80,18 @@ TEST_F(DmPort, ShortReadsAreServedFromOnePacket) {
   EXPECT_TRUE(port.purge());
   EXPECT_EQ(read(1), 1u);
   EXPECT_EQ(takeCalls(), "read(1024) read(1024) ");
+
+  // Of a packet that the library refused, nothing is served, even what it claimed to have read.
+  port.purge();
+  fake_->transferResult = 0;
+  test::Bytes byte(1);
+  uint32_t done = 1;
+  EXPECT_EQ(port.read(byte, done, 0s), CORRUPTED);
+  EXPECT_EQ(done, 0u);
+  fake_->transferResult = 1;
+  takeCalls();
+  EXPECT_EQ(read(1), 1u);
+  EXPECT_EQ(takeCalls(), "read(1024) ");
 }
 
 TEST_F(DmPort, LibraryResultsBecomeStatusesAndPausesFollow) {

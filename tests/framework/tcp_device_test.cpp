@@ -85,6 +85,8 @@ TEST_F(TcpDevice, RefusalAndAnEmptyAddressLeaveItClosed) {
                   "KelvaneFramework::NetSDK::SStreamSocket::connect: [ERROR] NET "
                   "SStreamSocket::connect: connect error: ")));
   EXPECT_EQ(device_.open(Net::STCPDeviceInfo("")), MISUSE);
+  EXPECT_THAT(log.messages(),
+              ::testing::Contains("ERROR: STCPDevicePort::open (ip address wrong)"));
   EXPECT_FALSE(device_.isOpen());
 }
 
