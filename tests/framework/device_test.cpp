@@ -94,7 +94,7 @@ class Device : public ::testing::Test {
     uint8_t reply[4];
     uint32_t size = 0;
     const SDevicePortStatus status = device_.writeRead(buffers, reply, size, withRetries);
-    reply_.assign(reply, reply + size);
+    reply_.assign(reply, reply + std::min<size_t>(size, sizeof reply));
     EXPECT_TRUE(info_.steps.empty());
     return status;
   }

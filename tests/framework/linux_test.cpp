@@ -73,12 +73,16 @@ TEST(ProxyResolver, TakesTheProxyVariablesWithoutTheirLogin) {
   const test::ScopedVariable lower("gopher_proxy", "http://me:se/cr@t@inner:3128/");
   const test::ScopedVariable upper("GOPHER_PROXY", "loses:1");
   const test::ScopedVariable all("all_proxy", "socks5://outer:1080");
+  const test::ScopedVariable exceptions("no_proxy", "inner");
   HttpSDK::SHttpProxyList proxies;
   ASSERT_TRUE(
       HttpSDK::Inner::SHttpProxyAutoResolverWin().resolveProxyFromUrl("gopher://host", proxies));
   ASSERT_EQ(proxies.size(), 2u);
   EXPECT_EQ(proxies.front().server.view(), "inner:3128");
   EXPECT_EQ(proxies.back().server.view(), "outer:1080");
+  ASSERT_TRUE(
+      HttpSDK::Inner::SHttpProxyAutoResolverWin().resolveProxyFromUrl("no://host", proxies));
+  EXPECT_EQ(proxies.size(), 1u) << "no_proxy names no proxy";
 }
 
 TEST(TcpConnect, GivesUpOnAnAddressThatNeverAnswers) {
