@@ -12,11 +12,14 @@ namespace platform {
 // destroyed: otherwise it stays locked until its owner ends.
 class NamedMutex {
  public:
+  // The formatter cannot yet read an attribute of an enum.
+  // clang-format off
   enum class [[nodiscard]] Outcome {
     Owned,
     OwnerDied,  // owned as well, but the owner before ended without unlocking it
     NotOwned,   // the time ran out, or the wait failed
   };
+  // clang-format on
 
   // Opens the mutex or makes it, unlocked. Null when neither is possible. The name may be any text.
   static std::unique_ptr<NamedMutex> open(const std::string& name);

@@ -5,6 +5,8 @@
 namespace KelvaneFramework::Common {
 
 // What ports and devices answer.
+// The formatter cannot yet read an attribute of an enum.
+// clang-format off
 enum class [[nodiscard]] SDevicePortStatus : uint32_t {
   SUCCESS = 0,
   UNKNOWN = 1,
@@ -17,6 +19,7 @@ enum class [[nodiscard]] SDevicePortStatus : uint32_t {
   // From a device or a wake-up: the callback has stopped the operation.
   CORRUPTED = 7,
 };
+// clang-format on
 
 constexpr const char* SDevicePortStatusToText(SDevicePortStatus status) {
   constexpr const char* kTexts[] = {"SUCCESS",      "UNKNOWN", "MISUSE",   "NOT_SUPPORTED",

@@ -71,8 +71,9 @@ bool SHttpProxyAutoResolverWin::resolveProxyFromUrl(const TKFString& url,
 
 std::optional<platform::ProxySettings> SHttpProxyAutoResolverWin::getIEProxySettings() {
   auto settings = session_->settings();
-  if (!settings)
+  if (!settings) {
     KF_LOG_AS(kResolve, kLogHttp, Error, "WinHttpGetIEProxyConfigForCurrentUser() failed");
+  }
   return settings;
 }
 

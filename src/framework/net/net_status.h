@@ -6,6 +6,8 @@
 
 namespace KelvaneFramework::NetSDK {
 
+// The formatter cannot yet read an attribute of an enum.
+// clang-format off
 enum class [[nodiscard]] SNetStatus : uint32_t {
   Success,
   OtherError,
@@ -15,6 +17,7 @@ enum class [[nodiscard]] SNetStatus : uint32_t {
   ConnectionError,
   Timeout
 };
+// clang-format on
 
 constexpr SNetStatus ToNetStatus(platform::NetResult result) {
   switch (result.error) {
