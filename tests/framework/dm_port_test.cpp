@@ -142,8 +142,12 @@ TEST_F(DmPort, MissingLibraryFailsTheOpen) {
   const test::LogCapture log;
   info_.libraryName = "no-such-library";
   EXPECT_EQ(SDevice().open(info_), UNKNOWN);
-  EXPECT_THAT(log.messages(),
-              Contains("ERROR: SDMDevicePort::loadDM (can't load 'no-such-library')"));
+  const std::string kPort = "KelvaneFramework::Common::DM::SDMDevicePort::";
+  EXPECT_THAT(
+      log.attributed("KF_CMN_DM"),
+      IsSupersetOf({kPort + "loadDM: ERROR: SDMDevicePort::loadDM (can't load "
+                            "'no-such-library')",
+                    kPort + "close: SUCCESS: SDMDevicePort::close (module handle is null)"}));
 }
 
 }  // namespace

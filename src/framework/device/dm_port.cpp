@@ -71,7 +71,8 @@ bool SDMDevicePort::close() {
 
 bool SDMDevicePort::closeHeld() {
   if (!library_.isLoaded()) {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (module handle is null)");
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace,
+              "SUCCESS: SDMDevicePort::close (module handle is null)");
   }
   if (!holdsPort()) return true;
   if (opened_) closeDevice();
