@@ -20,6 +20,10 @@ NetResult lastNetError() { return native::failure(WSAGetLastError()); }
 namespace native {
 namespace {
 
+// The table that names the errors is written by number, as Windows Sockets documents them.
+static_assert(WSAEWOULDBLOCK == 10035 && WSAEINPROGRESS == 10036 && WSAECONNREFUSED == 10061 &&
+              WSAETIMEDOUT == 10060 && WSAHOST_NOT_FOUND == 11001);
+
 intptr_t keptFromChildren(SOCKET handle) {
   if (handle != INVALID_SOCKET) SetHandleInformation(HANDLE(handle), HANDLE_FLAG_INHERIT, 0);
   return intptr_t(handle);
