@@ -15,8 +15,8 @@
 // outside text never becomes one.
 #define KF_LOG(category, level, ...) KF_LOG_AS(__PRETTY_FUNCTION__, category, level, __VA_ARGS__)
 
-// A line carries the name of the operation that its caller called. A helper that logs for such an
-// operation names it, as a qualified name, in `function`.
+// A line carries the name of the operation that its caller called. A function that logs on behalf
+// of such an operation names it, as a qualified name, in `function`.
 #define KF_LOG_AS(function, category, level, ...)                                              \
   do {                                                                                         \
     namespace logging = ::KelvaneFramework::Logger;                                            \
