@@ -66,6 +66,7 @@ TEST(LoggerDeathTest, MayBeUsedToTheVeryEndOfTheProcess) {
     std::fputc('x', fopencookie(nullptr, "w", {.write = logOnFlush}));
     std::exit(0);
   };
+  const test::HangGuard guard(kPatience, "a process that logs while it exits");
   EXPECT_EXIT(logAndExit(), ::testing::ExitedWithCode(0), "^survived$");
 }
 
