@@ -32,7 +32,6 @@ void stopCrypto() {
   static_cast<void>(crypto::C_Finalize());
 }
 
-// Guarded by the responder's global lock.
 struct Responder {
   static constexpr size_t kCacheEntries = 500;
 
@@ -41,7 +40,7 @@ struct Responder {
   std::array<mdns::CacheEntity, kCacheEntries> cache;
 };
 
-Responder& responder() {
+Responder& responder() REQUIRES(globalLock<GlobalLock::Responder>()) {
   static primitives::Immortal<Responder> instance;
   return *instance;
 }

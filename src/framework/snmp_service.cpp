@@ -25,12 +25,14 @@ constexpr int kSwitchesOn[] = {
     NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE,
 };
 
-bool started = false;  // guarded by the SNMP lock
+bool started GUARDED_BY(globalLock<GlobalLock::Snmp>()) = false;
 
-void switchOn(int which) { netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, which, 1); }
+void switchOn(int which) REQUIRES(globalLock<GlobalLock::Snmp>()) {
+  netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, which, 1);
+}
 
 // Left to itself, init_snmp reads every MIB, complains on standard error and changes the locale.
-void initializeUnnoticed(const std::string& hostLocale) {
+void initializeUnnoticed(const std::string& hostLocale) REQUIRES(globalLock<GlobalLock::Snmp>()) {
   netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
   netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, "");
   set_persistent_directory(kNoFolder);

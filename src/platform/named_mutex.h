@@ -12,18 +12,21 @@ namespace platform {
 // destroyed: otherwise it stays locked until its owner ends.
 class NamedMutex {
  public:
-  enum class Outcome {
+  // The formatter cannot yet read an attribute of an enum.
+  // clang-format off
+  enum class [[nodiscard]] Outcome {
     Owned,
     OwnerDied,  // owned as well, but the owner before ended without unlocking it
     NotOwned,   // the time ran out, or the wait failed
   };
+  // clang-format on
 
   // Opens the mutex or makes it, unlocked. Null when neither is possible. The name may be any text.
   static std::unique_ptr<NamedMutex> open(const std::string& name);
 
   virtual ~NamedMutex() = default;
 
-  [[nodiscard]] virtual Outcome lock(Duration limit) = 0;
+  virtual Outcome lock(Duration limit) = 0;
 
   // Does nothing on a thread that does not own it.
   virtual void unlock() = 0;

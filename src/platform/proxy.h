@@ -14,7 +14,7 @@ struct ProxySettings {
   std::u16string manualProxies;  // "scheme=host:port" or "host:port", with ";" between them
 };
 
-struct ProxyAnswer {
+struct [[nodiscard]] ProxyAnswer {
   static constexpr uint32_t kNoProxy = 1;
 
   uint32_t error = 0;  // the system's code; the rest counts only when it is 0

@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::Contains;
+using ::testing::IsSupersetOf;
 using enum SDevicePortStatus;
 
 class DmPort : public ::testing::Test {
@@ -51,9 +52,14 @@ TEST_F(DmPort, DeviceDrivesTheLibraryFromOpenToClose) {
   EXPECT_EQ(takeCalls(),
             "acquire(20) open(4,4,4e8,3456,Model) timeout(5000) write(6) read(2048) read(1024) "
             "close(4) release(20) ");
+  const std::string kPort = "KelvaneFramework::Common::DM::SDMDevicePort::";
   EXPECT_THAT(
-      log.messages(),
-      Contains("SUCCESS: SDMDevicePort::open (select:4, port:4, PID:3456, VID:04E8, 'Model')"));
+      log.attributed("KF_CMN_DM"),
+      IsSupersetOf({kPort + "open: SUCCESS: SDMDevicePort::open (acquire port with flags 0x20)",
+                    kPort + "open: SUCCESS: SDMDevicePort::open (select:4, port:4, PID:3456, "
+                            "VID:04E8, 'Model')",
+                    kPort + "close: SUCCESS: SDMDevicePort::close (port closing)",
+                    kPort + "close: SUCCESS: SDMDevicePort::close (port releasing)"}));
 }
 
 TEST_F(DmPort, ShortReadsAreServedFromOnePacket) {
@@ -74,6 +80,18 @@ TEST_F(DmPort, ShortReadsAreServedFromOnePacket) {
   EXPECT_TRUE(port.purge());
   EXPECT_EQ(read(1), 1u);
   EXPECT_EQ(takeCalls(), "read(1024) read(1024) ");
+
+  // Of a packet that the library refused, nothing is served, even what it claimed to have read.
+  port.purge();
+  fake_->transferResult = 0;
+  test::Bytes byte(1);
+  uint32_t done = 1;
+  EXPECT_EQ(port.read(byte, done, 0s), CORRUPTED);
+  EXPECT_EQ(done, 0u);
+  fake_->transferResult = 1;
+  takeCalls();
+  EXPECT_EQ(read(1), 1u);
+  EXPECT_EQ(takeCalls(), "read(1024) ");
 }
 
 TEST_F(DmPort, LibraryResultsBecomeStatusesAndPausesFollow) {
@@ -124,8 +142,12 @@ TEST_F(DmPort, MissingLibraryFailsTheOpen) {
   const test::LogCapture log;
   info_.libraryName = "no-such-library";
   EXPECT_EQ(SDevice().open(info_), UNKNOWN);
-  EXPECT_THAT(log.messages(),
-              Contains("ERROR: SDMDevicePort::loadDM (can't load 'no-such-library')"));
+  const std::string kPort = "KelvaneFramework::Common::DM::SDMDevicePort::";
+  EXPECT_THAT(
+      log.attributed("KF_CMN_DM"),
+      IsSupersetOf({kPort + "loadDM: ERROR: SDMDevicePort::loadDM (can't load "
+                            "'no-such-library')",
+                    kPort + "close: SUCCESS: SDMDevicePort::close (module handle is null)"}));
 }
 
 }  // namespace

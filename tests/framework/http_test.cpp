@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "framework/http/http_service.h"
 #include "framework/http/proxy_resolver.h"
 #include "framework/http/url.h"
+#include "framework/log_capture.h"
 
 namespace KelvaneFramework::HttpSDK {
 namespace {
@@ -77,13 +79,56 @@ TEST(ProxyResolver, FollowsTheUsersSettings) {
   for (const auto& c : kCases) {
     Inner::SHttpProxyAutoResolverWin resolver(std::make_unique<FakeSession>(c.settings, c.answer));
     SHttpProxyList proxies = {{"stale"}};
+    const test::LogCapture log;
     std::string outcome = resolver.resolveProxyFromUrl(c.url, proxies) ? "" : "failed";
     for (const SHttpProxy& proxy : proxies) outcome.append(proxy.server.view()) += ',';
     EXPECT_EQ(outcome, c.expected);
+    EXPECT_THAT(log.attributed("KF_HTTP_SDK"),
+                ::testing::Each(::testing::StartsWith(
+                    "KelvaneFramework::HttpSDK::Inner::SHttpProxyAutoResolverWin::"
+                    "resolveProxyFromUrl: ")));
+    EXPECT_GT(log.attributed("KF_HTTP_SDK").size(), 1u);
 
     resolver.closeSession();
     EXPECT_FALSE(resolver.resolveProxyFromUrl(c.url, proxies));
   }
+}
+
+// Library and resolver that tell when they start and stop.
+class HttpService : public ::testing::Test {
+ protected:
+  HttpService() { calls.clear(); }
+
+  struct Resolver : SHttpProxyAutoResolver {
+    Resolver() { calls += "+resolver "; }
+    ~Resolver() override { calls += "-resolver "; }
+    bool resolveProxyFromUrl(const TKFString&, SHttpProxyList&) override { return false; }
+  };
+
+  static inline std::string calls;
+  SHttpService service_{{[] {
+                           calls += "+library ";
+                           return true;
+                         },
+                         [] { calls += "-library "; }},
+                        [] { return SSharedPtr<SHttpProxyAutoResolver>(new Resolver); }};
+};
+
+TEST_F(HttpService, StopLetsGoOfTheLibraryAndThenOfTheResolver) {
+  ASSERT_TRUE(service_.start());
+  EXPECT_TRUE(service_.resolver());
+  service_.stop();
+  EXPECT_FALSE(service_.resolver());
+  EXPECT_EQ(calls, "+library +resolver -library -resolver ");
+}
+
+TEST_F(HttpService, FtpKeepsTheLibraryButNotTheResolver) {
+  ASSERT_TRUE(service_.start() && service_.acquireLibrary());
+  service_.stop();
+  EXPECT_EQ(std::exchange(calls, ""), "+library +resolver -resolver ");
+  service_.releaseLibrary();
+  service_.releaseLibrary();
+  EXPECT_EQ(calls, "-library ");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "framework/init.h"
 
+// The library's configuration must come before its other headers.
+#include <net-snmp/net-snmp-config.h>
+//
 #include <gmock/gmock.h>
+#include <net-snmp/net-snmp-includes.h>
 
 #include <string>
 #include <utility>
@@ -66,13 +70,18 @@ TEST_F(Init, EachFailingStepIsLoggedAndRollsBackThoseBeforeIt) {
   }
 }
 
+// The SNMP library knows the user that the start adds to it until its shutdown.
+bool snmpStarted() { return usm_get_userList() != nullptr; }
+
 TEST(RealServices, StartAgainAfterAStopAndHoldTheResolverMeanwhile) {
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(SInit::instance().acquire());
     EXPECT_TRUE(HttpSDK::globalProxyResolver());
     EXPECT_EQ(crypto::C_Initialize(), crypto::Result::AlreadyInitialized);
+    EXPECT_TRUE(snmpStarted()) << "round " << round;
     SInit::instance().release();
     EXPECT_FALSE(HttpSDK::globalProxyResolver());
+    EXPECT_FALSE(snmpStarted());
   }
 }
 

@@ -12,6 +12,7 @@
 #include "framework/init.h"
 #include "framework/log/logger.h"
 #include "framework/tcp_device.h"
+#include "support/hang_guard.h"
 #include "support/network_namespace.h"
 #include "support/process_usage.h"
 #include "support/scoped_variable.h"
@@ -23,6 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using enum SDevicePortStatus;
+
+constexpr std::chrono::seconds kPatience{20};
 
 TEST(RealServices, LeaveTheHostProcessAsItWas) {
   const test::SharedResponderPort responderPort;
@@ -63,6 +66,7 @@ TEST(LoggerDeathTest, MayBeUsedToTheVeryEndOfTheProcess) {
     std::fputc('x', fopencookie(nullptr, "w", {.write = logOnFlush}));
     std::exit(0);
   };
+  const test::HangGuard guard(kPatience, "a process that logs while it exits");
   EXPECT_EXIT(logAndExit(), ::testing::ExitedWithCode(0), "^survived$");
 }
 
@@ -70,12 +74,16 @@ TEST(ProxyResolver, TakesTheProxyVariablesWithoutTheirLogin) {
   const test::ScopedVariable lower("gopher_proxy", "http://me:se/cr@t@inner:3128/");
   const test::ScopedVariable upper("GOPHER_PROXY", "loses:1");
   const test::ScopedVariable all("all_proxy", "socks5://outer:1080");
+  const test::ScopedVariable exceptions("no_proxy", "inner");
   HttpSDK::SHttpProxyList proxies;
   ASSERT_TRUE(
       HttpSDK::Inner::SHttpProxyAutoResolverWin().resolveProxyFromUrl("gopher://host", proxies));
   ASSERT_EQ(proxies.size(), 2u);
   EXPECT_EQ(proxies.front().server.view(), "inner:3128");
   EXPECT_EQ(proxies.back().server.view(), "outer:1080");
+  ASSERT_TRUE(
+      HttpSDK::Inner::SHttpProxyAutoResolverWin().resolveProxyFromUrl("no://host", proxies));
+  EXPECT_EQ(proxies.size(), 1u) << "no_proxy names no proxy";
 }
 
 TEST(TcpConnect, GivesUpOnAnAddressThatNeverAnswers) {
@@ -86,6 +94,8 @@ TEST(TcpConnect, GivesUpOnAnAddressThatNeverAnswers) {
       "near");
   Net::STCPDeviceInfo info("192.0.2.2");
   info.connectTimeout = 5ms;
+  const test::HangGuard guard(kPatience,
+                              "a connect with a limit of 5 ms to an address that never answers");
   EXPECT_EQ(SDevice().open(info), TIMEOUT);
   EXPECT_EQ(SDevice().open(Net::STCPDeviceInfo("198.51.100.1")), ACCESS_ERROR);
 }
@@ -96,7 +106,8 @@ TEST_F(TcpDevice, ResetBreaksIt) {
   connect();
   ASSERT_EQ(write({1}), SUCCESS);
   platform::SocketWatch watch = {.socket = &scanner_, .wantRead = true};
-  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, std::nullopt).ok());
+  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, kPatience).ok())
+      << "the device's byte has not reached the scanner";
   scanner_.close();
 
   EXPECT_EQ(read(), IO_ERROR);
@@ -106,6 +117,7 @@ TEST_F(TcpDevice, ResetBreaksIt) {
 
 TEST_F(TcpDevice, HostsSignalsNeitherEndNorProlongAWait) {
   info_.openParameters = {.readTimeout = 50ms, .retryCount = 0};
+  const test::HangGuard guard(kPatience, "reading with a limit of 50 ms under a rain of signals");
   connect();
   const auto before = std::signal(SIGUSR1, [](int) {});
   {

@@ -6,7 +6,7 @@
 #include <log4cplus/nullappender.h>
 #include <log4cplus/spi/loggingevent.h>
 
-#include <mutex>
+#include "primitives/mutex.h"
 
 namespace test {
 
@@ -16,19 +16,19 @@ class LogCapture::Appender : public log4cplus::Appender {
   void close() override {}
 
   std::vector<LogLine> lines() {
-    const std::lock_guard lock(mutex_);
+    const primitives::MutexLock lock(mutex_);
     return lines_;
   }
 
  private:
   void append(const log4cplus::spi::InternalLoggingEvent& event) override {
-    const std::lock_guard lock(mutex_);
+    const primitives::MutexLock lock(mutex_);
     lines_.push_back(
         {event.getLoggerName(), event.getLogLevel(), event.getFunction(), event.getMessage()});
   }
 
-  std::mutex mutex_;
-  std::vector<LogLine> lines_;  // guarded by mutex_
+  primitives::Mutex mutex_;
+  std::vector<LogLine> lines_ GUARDED_BY(mutex_);
 };
 
 LogCapture::LogCapture() : appender_(new Appender) {
@@ -49,6 +49,14 @@ std::vector<std::string> LogCapture::messages() const {
   std::vector<std::string> messages;
   for (const LogLine& line : lines()) messages.push_back(line.message);
   return messages;
+}
+
+std::vector<std::string> LogCapture::attributed(std::string_view category) const {
+  std::vector<std::string> attributed;
+  for (const LogLine& line : lines()) {
+    if (line.category == category) attributed.push_back(line.function + ": " + line.message);
+  }
+  return attributed;
 }
 
 }  // namespace test

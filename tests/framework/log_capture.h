@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test {
@@ -20,6 +21,8 @@ class LogCapture {
 
   std::vector<LogLine> lines() const;
   std::vector<std::string> messages() const;
+  // Each as "function: message", of one category.
+  std::vector<std::string> attributed(std::string_view category) const;
 
  private:
   class Appender;

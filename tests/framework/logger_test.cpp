@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+
 #include "framework/log_capture.h"
 #include "support/bytes.h"
 #include "support/temp_folder.h"
@@ -48,6 +50,13 @@ TEST(Logger, FileDecidesWhatIsLoggedAndDisabledSitesCostNothing) {
   Logger::Configure((folder / "missing.cfg").string().c_str());
   KF_LOG(kLogTcpPort, Fatal, "too late");
   EXPECT_EQ(test::readFile(folder / "log"), "KF_CMN_NET 1;");
+}
+
+TEST(Logger, IsOnePerNameWhoseCaseCounts) {
+  const std::string copy = kLogCommon;
+  EXPECT_EQ(Logger::GetLogger(kLogCommon), Logger::GetLogger(copy.c_str()));
+  EXPECT_NE(Logger::GetLogger(kLogCommon), Logger::GetLogger("kf_cmn"));
+  EXPECT_NE(Logger::GetLogger(kLogCommon), nullptr);
 }
 
 TEST(Logger, HexDumpMarksWhatItLeavesOut) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "framework/log_capture.h"
+#include "support/hang_guard.h"
 #include "support/test_clock.h"
 
 namespace KelvaneFramework::Common {
@@ -13,7 +14,10 @@ namespace {
 using namespace std::chrono_literals;
 using enum SDevicePortStatus;
 
+constexpr std::chrono::seconds kPatience{20};
+
 TEST_F(TcpDevice, TrickledReplyArrivesWhole) {
+  const test::HangGuard guard(kPatience, "a reply that comes in three pieces");
   connect();
   const test::LogCapture log;
   const auto reads = [&] {
@@ -32,6 +36,7 @@ TEST_F(TcpDevice, TrickledReplyArrivesWhole) {
 
 TEST_F(TcpDevice, SilenceTimesOutThreeTimesAndTheDeviceStaysUsable) {
   info_.openParameters.readTimeout = 1ms;
+  const test::HangGuard guard(kPatience, "reading with a limit of 1 ms from a silent scanner");
   connect();
   {
     const test::TestClock clock(test::TestClock::Mode::Running);
@@ -44,6 +49,8 @@ TEST_F(TcpDevice, SilenceTimesOutThreeTimesAndTheDeviceStaysUsable) {
 
 TEST_F(TcpDevice, ScannerThatTakesNothingCannotBlockAWrite) {
   info_.openParameters = {.writeTimeout = 1ms, .retryCount = 0, .dataPortionSize = 16 << 20};
+  const test::HangGuard guard(kPatience,
+                              "writing with a limit of 1 ms to a scanner that reads nothing");
   connect();
   const test::Bytes bytes(16 << 20);
   SDevicePortStatus status = SUCCESS;
@@ -62,6 +69,7 @@ TEST_F(TcpDevice, OrderlyCloseIsUnknownAndDoesNotBreakIt) {
 
 // The first write after the close draws a reset, and a later one finds the pipe broken.
 TEST_F(TcpDevice, WriteAfterAResetFailsWithoutASignal) {
+  const test::HangGuard guard(kPatience, "writing to a scanner that has gone");
   connect();
   scanner_.close();
   SDevicePortStatus status = SUCCESS;
@@ -70,8 +78,15 @@ TEST_F(TcpDevice, WriteAfterAResetFailsWithoutASignal) {
 }
 
 TEST_F(TcpDevice, RefusalAndAnEmptyAddressLeaveItClosed) {
+  const test::LogCapture log;
   EXPECT_EQ(device_.open(info_), ACCESS_ERROR);
+  EXPECT_THAT(log.attributed("KF_NET_SDK"),
+              ::testing::Contains(::testing::StartsWith(
+                  "KelvaneFramework::NetSDK::SStreamSocket::connect: [ERROR] NET "
+                  "SStreamSocket::connect: connect error: ")));
   EXPECT_EQ(device_.open(Net::STCPDeviceInfo("")), MISUSE);
+  EXPECT_THAT(log.messages(),
+              ::testing::Contains("ERROR: STCPDevicePort::open (ip address wrong)"));
   EXPECT_FALSE(device_.isOpen());
 }
 

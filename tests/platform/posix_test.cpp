@@ -1,5 +1,6 @@
 // What only the Linux services have to get right by themselves.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +12,11 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/socket.h"
+#include "support/hang_guard.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
+#include "support/test_clock.h"
 
 namespace platform {
 namespace {
@@ -49,6 +53,8 @@ class OtherProcess {
 
 TEST(NamedObjects, AreSharedWithAnotherProcessWhoseDeathIsReported) {
   std::optional<OtherProcess> other(std::in_place);
+  // After the fork, so that the child has only the thread that forked.
+  const test::HangGuard guard(std::chrono::seconds(20), "taking a mutex whose owner was killed");
   const auto mutex = NamedMutex::open(kName);
   const auto event = NamedEvent::open(kName);
   ASSERT_TRUE(mutex && event);
@@ -82,6 +88,33 @@ TEST(RegistryFile, LiesInTheHomeFolderAndMayBeWrittenLoosely) {
   for (const char* name : {"Minus", "Huge", "Mixed", "PID"}) {
     EXPECT_FALSE(key->number(name)) << name;
   }
+}
+
+// A fresh TCP socket counts as hung up.
+TEST(Socket, AWaitIsNotWokenByWhatItWantsNothingOf) {
+  Socket fresh;
+  ASSERT_TRUE(fresh.open(Family::IPv4, Transport::Tcp).ok());
+  SocketWatch watch = {.socket = &fresh};
+  const test::TestClock clock;
+  EXPECT_EQ(Socket::wait({&watch, 1}, 0s).error, NetError::TimedOut);
+}
+
+TEST(Socket, NoneIsInheritedByAChildProcess) {
+  Endpoint local = {.address = {127, 0, 0, 1}};
+  Socket listener, near, far;
+  ASSERT_TRUE(listener.open(Family::IPv4, Transport::Tcp).ok() && listener.bind(local).ok() &&
+              listener.localEndpoint(local).ok() && listener.listen().ok());
+  ASSERT_TRUE(near.open(Family::IPv4, Transport::Tcp).ok() && near.connect(local).ok() &&
+              listener.accept(far).ok());
+  int sockets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (!std::filesystem::read_symlink(entry, error).string().starts_with("socket:")) continue;
+    ++sockets;
+    const int descriptor = std::stoi(entry.path().filename().string());
+    EXPECT_TRUE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC) << descriptor;
+  }
+  EXPECT_GE(sockets, 3);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ class ScriptedDevice::Port final : public ISDevicePort, public ISDeviceInfo {
   ScriptedDevice& script_;
 };
 
-ScriptedDevice::ScriptedDevice() { open(Port(*this)); }
+// Its port opens without fail.
+ScriptedDevice::ScriptedDevice() { static_cast<void>(open(Port(*this))); }
 
 std::vector<Bytes> ScriptedDevice::requests() const {
   const std::lock_guard lock(mutex_);

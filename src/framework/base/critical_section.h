@@ -1,25 +1,26 @@
 #pragma once
 
-#include <mutex>
-
 #include "framework/base/shared_ptr.h"
+#include "primitives/mutex.h"
 
 namespace KelvaneFramework {
 
 // A lock that its owner may enter again.
-class SCriticalSection {
+class CAPABILITY("mutex") SCriticalSection {
  public:
-  void enter() { mutex_.lock(); }
-  void leave() { mutex_.unlock(); }
+  void enter() ACQUIRE() { mutex_.lock(); }
+  void leave() RELEASE() { mutex_.unlock(); }
 
  private:
-  std::recursive_mutex mutex_;
+  primitives::RecursiveMutex mutex_;
 };
 
-class [[nodiscard]] SLock : private SNoncopyable {
+class [[nodiscard]] SCOPED_CAPABILITY SLock : private SNoncopyable {
  public:
-  explicit SLock(SCriticalSection* section) : section_(section) { section_->enter(); }
-  ~SLock() { section_->leave(); }
+  explicit SLock(SCriticalSection* section) ACQUIRE(section) : section_(section) {
+    section_->enter();
+  }
+  ~SLock() RELEASE() { section_->leave(); }
 
  private:
   SCriticalSection* section_;

@@ -12,6 +12,12 @@ namespace {
 using std::chrono::milliseconds;
 using enum SDevicePortStatus;
 
+constexpr char kOpen[] = "KelvaneFramework::Common::SDevice::open";
+constexpr char kWrite[] = "KelvaneFramework::Common::SDevice::write";
+constexpr char kWriteRead[] = "KelvaneFramework::Common::SDevice::writeRead";
+constexpr char kRequest[] = "KelvaneFramework::Common::SDevice::requestOnEndPointZero";
+constexpr char kSetRetryCount[] = "KelvaneFramework::Common::SDevice::setErrorRetryCount";
+
 // The time limit of a portion for which the description gives none.
 constexpr milliseconds kPortionBaseTime{5000};
 constexpr size_t kSlowestBytesPerMs = 50;
@@ -46,13 +52,13 @@ SDevicePortStatus SDeviceImpl::open(const ISDeviceInfo& info) {
   if (!port_) return UNKNOWN;
 
   parameters_ = info.openParameters;
-  KF_LOG(kLogDevice, Trace,
-         "Open parameters:\n  write timeout (ms): %d\n  read timeout (ms): %d\n"
-         "  pause between write and read (ms): %d\n  whole timeout (ms): %d\n"
-         "  retry pause (ms): %d\n  retry count: %d\n  data portion size (b): %d",
-         parameters_.writeTimeout, parameters_.readTimeout, parameters_.writeReadPause,
-         parameters_.wholeTimeout, parameters_.retryPause, parameters_.retryCount,
-         parameters_.dataPortionSize);
+  KF_LOG_AS(kOpen, kLogDevice, Trace,
+            "Open parameters:\n  write timeout (ms): %d\n  read timeout (ms): %d\n"
+            "  pause between write and read (ms): %d\n  whole timeout (ms): %d\n"
+            "  retry pause (ms): %d\n  retry count: %d\n  data portion size (b): %d",
+            parameters_.writeTimeout, parameters_.readTimeout, parameters_.writeReadPause,
+            parameters_.wholeTimeout, parameters_.retryPause, parameters_.retryCount,
+            parameters_.dataPortionSize);
   const SDevicePortStatus status = port_->open();
   if (status != SUCCESS) close();
   return deviceStatus(status);
@@ -67,13 +73,15 @@ bool SDeviceImpl::close() {
   return closed && released;
 }
 
-// Calls `attempt` until `isDone()` or a failure. A timeout is tried again, as often as the transfer
-// allows since the last success.
-SDevicePortStatus SDeviceImpl::repeat(Transfer& transfer, const char* operation, auto isDone,
-                                      auto attempt) {
+// Calls `attempt` until `isDone()` or a failure, each time after `announce()` has logged what is
+// left, even if the time is up. A timeout is tried again, as often as the transfer allows since the
+// last success.
+SDevicePortStatus SDeviceImpl::repeat(Transfer& transfer, const char* kind, auto isDone,
+                                      auto announce, auto attempt) {
   SDevicePortStatus status = SUCCESS;
   uint32_t retriesLeft = transfer.retries;
   while (!isDone()) {
+    announce();
     if (transfer.timer.isExpired(parameters_.wholeTimeout)) {
       status = TIMEOUT;
       break;
@@ -86,13 +94,13 @@ SDevicePortStatus SDeviceImpl::repeat(Transfer& transfer, const char* operation,
     if (status == SUCCESS) {
       retriesLeft = transfer.retries;
     } else if (status == TIMEOUT) {
-      KF_LOG(kLogDevice, Trace, "DEVICE %s: error: %ts", operation,
-             SDevicePortStatusToText(status));
+      KF_LOG_AS(transfer.operation, kLogDevice, Trace, "DEVICE %s: error: %ts", kind,
+                SDevicePortStatusToText(status));
       if (retriesLeft-- == 0) break;
     } else {
       if (!result.logged) {
-        KF_LOG(kLogDevice, Trace, "DEVICE %s: unrecoverable error: %ts", operation,
-               SDevicePortStatusToText(status));
+        KF_LOG_AS(transfer.operation, kLogDevice, Trace, "DEVICE %s: unrecoverable error: %ts",
+                  kind, SDevicePortStatusToText(status));
       }
       break;
     }
@@ -108,7 +116,7 @@ SDevicePortStatus SDeviceImpl::repeat(Transfer& transfer, const char* operation,
 SDevicePortStatus SDeviceImpl::write(std::span<const SDeviceBuffer> buffers, uint32_t& written,
                                      bool withRetries) {
   if (readiness() != SUCCESS) return readiness();
-  Transfer transfer = beginTransfer(sizeOf(buffers), withRetries);
+  Transfer transfer = beginTransfer(kWrite, sizeOf(buffers), withRetries);
   const SDevicePortStatus status = write(buffers, transfer);
   written = transfer.bytesDone;
   return status;
@@ -118,7 +126,7 @@ SDevicePortStatus SDeviceImpl::writeRead(std::span<const SDeviceBuffer> buffers,
                                          std::span<uint8_t> reply, uint32_t& received,
                                          bool withRetries) {
   if (readiness() != SUCCESS) return readiness();
-  Transfer transfer = beginTransfer(sizeOf(buffers) + reply.size(), withRetries);
+  Transfer transfer = beginTransfer(kWriteRead, sizeOf(buffers) + reply.size(), withRetries);
   if (const SDevicePortStatus status = write(buffers, transfer); status != SUCCESS) return status;
   const uint32_t written = transfer.bytesDone;
 
@@ -132,7 +140,7 @@ SDevicePortStatus SDeviceImpl::requestOnEndPointZero(const SControlRequest& requ
                                                      std::span<uint8_t> data, uint32_t& transferred,
                                                      milliseconds timeout, bool withRetries) {
   if (readiness() != SUCCESS) return readiness();
-  Transfer transfer = beginTransfer(data.size(), withRetries);
+  Transfer transfer = beginTransfer(kRequest, data.size(), withRetries);
   bool answered = false;
   const auto attempt = [&]() -> Attempt {
     uint32_t done = 0;
@@ -142,11 +150,12 @@ SDevicePortStatus SDeviceImpl::requestOnEndPointZero(const SControlRequest& requ
     return {status};
   };
   return repeat(
-      transfer, "EP0 request", [&] { return answered; }, attempt);
+      transfer, "EP0 request", [&] { return answered; }, [] {}, attempt);
 }
 
 bool SDeviceImpl::setErrorRetryCount(uint32_t count) {
-  KF_LOG(kLogDevice, Trace, "Retry count change: %d -> %d", parameters_.retryCount, count);
+  KF_LOG_AS(kSetRetryCount, kLogDevice, Trace, "Retry count change: %d -> %d",
+            parameters_.retryCount, count);
   parameters_.retryCount = count;
   return true;
 }
@@ -156,25 +165,32 @@ SDevicePortStatus SDeviceImpl::readiness() const {
   return isOpen() ? SUCCESS : MISUSE;
 }
 
-SDeviceImpl::Transfer SDeviceImpl::beginTransfer(size_t bytesInAll, bool withRetries) const {
-  return {.retries = withRetries ? parameters_.retryCount : 0, .bytesInAll = uint32_t(bytesInAll)};
+SDeviceImpl::Transfer SDeviceImpl::beginTransfer(const char* operation, size_t bytesInAll,
+                                                 bool withRetries) const {
+  return {.operation = operation,
+          .retries = withRetries ? parameters_.retryCount : 0,
+          .bytesInAll = uint32_t(bytesInAll)};
 }
 
 SDevicePortStatus SDeviceImpl::write(std::span<const SDeviceBuffer> buffers, Transfer& transfer) {
   if (buffers.empty()) return SUCCESS;
   size_t current = 0;
   size_t offset = 0;
+  const auto announce = [&] {
+    KF_LOG_AS(transfer.operation, kLogDevice, Trace,
+              "DEVICE WRITE: buffer = %d, remaining size = %d", current,
+              buffers[current].size() - offset);
+  };
   const auto attempt = [&]() -> Attempt {
     const SDeviceBuffer rest = buffers[current].subspan(offset);
-    KF_LOG(kLogDevice, Trace, "DEVICE WRITE: buffer = %d, remaining size = %d", current,
-           rest.size());
     const size_t portion = std::min<size_t>(rest.size(), parameters_.dataPortionSize);
     uint32_t done = 0;
     const SDevicePortStatus status =
         port_->write(rest.first(portion), done, portionTimeout(parameters_.writeTimeout, portion));
     if (status != SUCCESS) return {status};
     if (done == 0 && portion != 0) {
-      KF_LOG(kLogDevice, Trace, "DEVICE WRITE: port didn't process data, unexpected behavior");
+      KF_LOG_AS(transfer.operation, kLogDevice, Trace,
+                "DEVICE WRITE: port didn't process data, unexpected behavior");
       return {UNKNOWN, true};
     }
     transfer.bytesDone += done;
@@ -186,19 +202,23 @@ SDevicePortStatus SDeviceImpl::write(std::span<const SDeviceBuffer> buffers, Tra
     return {SUCCESS};
   };
   return repeat(
-      transfer, "WRITE", [&] { return current == buffers.size(); }, attempt);
+      transfer, "WRITE", [&] { return current == buffers.size(); }, announce, attempt);
 }
 
 SDevicePortStatus SDeviceImpl::read(std::span<uint8_t> buffer, Transfer& transfer) {
+  const auto announce = [&] {
+    KF_LOG_AS(transfer.operation, kLogDevice, Trace, "DEVICE READ: remaining size = %d",
+              buffer.size());
+  };
   const auto attempt = [&]() -> Attempt {
-    KF_LOG(kLogDevice, Trace, "DEVICE READ: remaining size = %d", buffer.size());
     const size_t portion = std::min<size_t>(buffer.size(), parameters_.dataPortionSize);
     uint32_t done = 0;
     const SDevicePortStatus status =
         port_->read(buffer.first(portion), done, portionTimeout(parameters_.readTimeout, portion));
     if (status != SUCCESS) return {status};
     if (done == 0) {
-      KF_LOG(kLogDevice, Trace, "DEVICE READ: port returned EOF, unexpected behavior");
+      KF_LOG_AS(transfer.operation, kLogDevice, Trace,
+                "DEVICE READ: port returned EOF, unexpected behavior");
       return {UNKNOWN, true};
     }
     transfer.bytesDone += done;
@@ -206,7 +226,7 @@ SDevicePortStatus SDeviceImpl::read(std::span<uint8_t> buffer, Transfer& transfe
     return {SUCCESS};
   };
   return repeat(
-      transfer, "READ", [&] { return buffer.empty(); }, attempt);
+      transfer, "READ", [&] { return buffer.empty(); }, announce, attempt);
 }
 
 bool SDeviceImpl::mayGoOn(const Transfer& transfer, SDevicePortStatus status) const {

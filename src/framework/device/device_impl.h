@@ -10,7 +10,8 @@
 
 namespace KelvaneFramework::Common::Inner {
 
-// The work behind SDevice, whose header describes it. The byte counts come in as zero.
+// The work behind SDevice, whose header describes it. The byte counts come in as zero. Its lines in
+// the log carry the names of SDevice's operations, which its users call.
 class SDeviceImpl : private SNoncopyable {
  public:
   explicit SDeviceImpl(ISDeviceCallback* callback) : callback_(callback) {}
@@ -34,6 +35,7 @@ class SDeviceImpl : private SNoncopyable {
  private:
   // One call of the three transfers, from its first byte to its last.
   struct Transfer {
+    const char* operation;  // for the log
     uint32_t retries;
     uint32_t bytesInAll;
     uint32_t bytesDone = 0;
@@ -41,10 +43,11 @@ class SDeviceImpl : private SNoncopyable {
   };
 
   SDevicePortStatus readiness() const;
-  Transfer beginTransfer(size_t bytesInAll, bool withRetries) const;
+  Transfer beginTransfer(const char* operation, size_t bytesInAll, bool withRetries) const;
   SDevicePortStatus write(std::span<const SDeviceBuffer> buffers, Transfer& transfer);
   SDevicePortStatus read(std::span<uint8_t> buffer, Transfer& transfer);
-  SDevicePortStatus repeat(Transfer& transfer, const char* operation, auto isDone, auto attempt);
+  SDevicePortStatus repeat(Transfer& transfer, const char* kind, auto isDone, auto announce,
+                           auto attempt);
   bool mayGoOn(const Transfer& transfer, SDevicePortStatus status) const;
 
   ISDevicePort* port_ = nullptr;  // owned; null when closed or broken

@@ -1,6 +1,5 @@
 #include "framework/device/dm_port.h"
 
-#include "framework/base/global_locks.h"
 #include "framework/base/thread.h"
 #include "framework/log/logger.h"
 
@@ -17,10 +16,11 @@ constexpr uint32_t kDefaultSelect = 4;
 constexpr uint32_t kStillPending = 997;
 constexpr uint32_t kPacketSize = 1024;
 constexpr size_t kLongRead = 4096;
+constexpr char kOpen[] = "KelvaneFramework::Common::DM::SDMDevicePort::open";
+constexpr char kClose[] = "KelvaneFramework::Common::DM::SDMDevicePort::close";
 
-bool dmPortInUse = false;  // guarded by portLock()
-
-SCriticalSection* portLock() { return globalLock<GlobalLock::DeviceManagerPort>(); }
+// While one port of the process holds the library's device.
+bool dmPortInUse GUARDED_BY(portLock()) = false;
 
 SDevicePortStatus transferStatus(uint32_t result, uint32_t done, size_t size) {
   if (done > size) return CORRUPTED;
@@ -35,7 +35,7 @@ SDMDevicePort::SDMDevicePort(const SDMDeviceInfo& info) : info_(info) { loadDM()
 SDMDevicePort::~SDMDevicePort() {
   const SLock lock(portLock());
   // Nobody else could ever free the port that the library has refused to give up.
-  if (!close()) dmPortInUse = false;
+  if (!closeHeld()) dmPortInUse = false;
 }
 
 bool SDMDevicePort::release() {
@@ -66,8 +66,13 @@ SDevicePortStatus SDMDevicePort::open() {
 
 bool SDMDevicePort::close() {
   const SLock lock(portLock());
+  return closeHeld();
+}
+
+bool SDMDevicePort::closeHeld() {
   if (!library_.isLoaded()) {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (module handle is null)");
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace,
+              "SUCCESS: SDMDevicePort::close (module handle is null)");
   }
   if (!holdsPort()) return true;
   if (opened_) closeDevice();
@@ -150,12 +155,12 @@ void SDMDevicePort::acquirePort() {
   acquired_ = dm_.PortAcquire(info_.acquireFlags) != 0;
   const uint32_t error = platform::lastLibraryError();
   if (acquired_) {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::open (acquire port with flags %#x)",
-           info_.acquireFlags);
+    KF_LOG_AS(kOpen, kLogDeviceManager, Trace,
+              "SUCCESS: SDMDevicePort::open (acquire port with flags %#x)", info_.acquireFlags);
   } else {
-    KF_LOG(kLogDeviceManager, Error,
-           "ERROR: SDMDevicePort::open (can't acquire port with flags %#x, error %u)",
-           info_.acquireFlags, error);
+    KF_LOG_AS(kOpen, kLogDeviceManager, Error,
+              "ERROR: SDMDevicePort::open (can't acquire port with flags %#x, error %u)",
+              info_.acquireFlags, error);
   }
 }
 
@@ -169,13 +174,14 @@ void SDMDevicePort::openDevice() {
   opened_ = dm_.DeviceOpen(select, kUsbPort, vendor, product, id) != 0;
   const uint32_t error = platform::lastLibraryError();
   if (opened_) {
-    KF_LOG(kLogDeviceManager, Trace,
-           "SUCCESS: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts')", select,
-           kUsbPort, product, vendor, id);
+    KF_LOG_AS(kOpen, kLogDeviceManager, Trace,
+              "SUCCESS: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts')",
+              select, kUsbPort, product, vendor, id);
   } else {
-    KF_LOG(kLogDeviceManager, Trace,
-           "ERROR: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts'), error %u",
-           select, kUsbPort, product, vendor, id, error);
+    KF_LOG_AS(
+        kOpen, kLogDeviceManager, Trace,
+        "ERROR: SDMDevicePort::open (select:%d, port:%d, PID:%04X, VID:%04X, '%ts'), error %u",
+        select, kUsbPort, product, vendor, id, error);
   }
 }
 
@@ -183,9 +189,10 @@ void SDMDevicePort::closeDevice() {
   opened_ = dm_.DeviceClose(kUsbPort) == 0;
   const uint32_t error = platform::lastLibraryError();
   if (opened_) {
-    KF_LOG(kLogDeviceManager, Trace, "ERROR: SDMDevicePort::close (port closing error %u)", error);
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace,
+              "ERROR: SDMDevicePort::close (port closing error %u)", error);
   } else {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port closing)");
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port closing)");
   }
 }
 
@@ -193,10 +200,10 @@ void SDMDevicePort::releasePort() {
   acquired_ = dm_.PortRelease(info_.acquireFlags) == 0;
   const uint32_t error = platform::lastLibraryError();
   if (acquired_) {
-    KF_LOG(kLogDeviceManager, Trace, "ERROR: SDMDevicePort::close (port releasing error %u)",
-           error);
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace,
+              "ERROR: SDMDevicePort::close (port releasing error %u)", error);
   } else {
-    KF_LOG(kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port releasing)");
+    KF_LOG_AS(kClose, kLogDeviceManager, Trace, "SUCCESS: SDMDevicePort::close (port releasing)");
   }
 }
 

@@ -1,11 +1,18 @@
 // The ports of a USB scanner, which is reached through the maker's device-manager library.
 #pragma once
 
+#include "framework/base/global_locks.h"
 #include "framework/device/device_info.h"
 #include "framework/device/packet_port.h"
 #include "platform/shared_library.h"
 
 namespace KelvaneFramework::Common::DM {
+
+// Held for the whole of each open and close of every port below, as the library serves one device
+// for the whole process.
+inline SCriticalSection* portLock() RETURN_CAPABILITY(globalLock<GlobalLock::DeviceManagerPort>()) {
+  return globalLock<GlobalLock::DeviceManagerPort>();
+}
 
 // The library holds one device for the whole process: while one of these ports has it, every other
 // answers MISUSE to open. A port whose open failed half-way has it until its close.
@@ -39,12 +46,15 @@ class SDMDevicePort final : public ISDevicePort {
     uint32_t (*PortRelease)(uint8_t flags);
   };
 
+  // The steps of open and close.
+  bool closeHeld() REQUIRES(portLock());
+  void acquirePort() REQUIRES(portLock());
+  void openDevice() REQUIRES(portLock());
+  void closeDevice() REQUIRES(portLock());
+  void releasePort() REQUIRES(portLock());
+
   void loadDM();
   bool holdsPort() const { return acquired_ || opened_; }
-  void acquirePort();
-  void openDevice();
-  void closeDevice();
-  void releasePort();
   void setTimeout(std::chrono::milliseconds timeout);
 
   SDMDeviceInfo info_;

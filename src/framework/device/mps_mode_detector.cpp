@@ -14,6 +14,7 @@ using enum SDevicePortStatus;
 constexpr std::chrono::milliseconds kWakeTimeout{1000};
 constexpr int kWakeAttempts = 3;
 constexpr uint32_t kAnswerSize = 8;
+constexpr char kWakeUp[] = "KelvaneFramework::Common::SMpsModeDetector::wakeUP";
 
 bool says(std::span<const uint8_t> answer, std::string_view word) {
   return std::equal(answer.begin(), answer.end(), word.begin(), word.end());
@@ -53,16 +54,16 @@ SDevicePortStatus SMpsModeDetector::wakeUP(ISCallback* callback) {
 
 SDevicePortStatus SMpsModeDetector::checkAnswer(std::span<const uint8_t> answer, uint32_t size) {
   if (size != kAnswerSize) {
-    KF_LOG(kLogDevice, Trace,
-           "[ERROR] SMpsModeDetector::wakeUP: bad response size: %d insteadd of %d", size,
-           kAnswerSize);
+    KF_LOG_AS(kWakeUp, kLogDevice, Trace,
+              "[ERROR] SMpsModeDetector::wakeUP: bad response size: %d insteadd of %d", size,
+              kAnswerSize);
     return UNKNOWN;
   }
   if (!says(answer, "WAKE-UP!")) {
-    KF_LOG(kLogDevice, Trace, "[ERROR] SMpsModeDetector::wakeUP: bad response");
+    KF_LOG_AS(kWakeUp, kLogDevice, Trace, "[ERROR] SMpsModeDetector::wakeUP: bad response");
     return UNKNOWN;
   }
-  KF_LOG(kLogDevice, Trace, "[SUCCESS] SMpsModeDetector::wakeUP");
+  KF_LOG_AS(kWakeUp, kLogDevice, Trace, "[SUCCESS] SMpsModeDetector::wakeUP");
   return SUCCESS;
 }
 

@@ -5,7 +5,9 @@
 namespace KelvaneFramework::Common {
 
 // What ports and devices answer.
-enum class SDevicePortStatus : uint32_t {
+// The formatter cannot yet read an attribute of an enum.
+// clang-format off
+enum class [[nodiscard]] SDevicePortStatus : uint32_t {
   SUCCESS = 0,
   UNKNOWN = 1,
   MISUSE = 2,  // no open port, or a bad call
@@ -17,6 +19,7 @@ enum class SDevicePortStatus : uint32_t {
   // From a device or a wake-up: the callback has stopped the operation.
   CORRUPTED = 7,
 };
+// clang-format on
 
 constexpr const char* SDevicePortStatusToText(SDevicePortStatus status) {
   constexpr const char* kTexts[] = {"SUCCESS",      "UNKNOWN", "MISUSE",   "NOT_SUPPORTED",

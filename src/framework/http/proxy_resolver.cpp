@@ -14,6 +14,8 @@ namespace {
 
 constexpr char16_t kUserAgent[] = u"KF proxy resolver/1.0";
 constexpr char kSeparator = ';';
+constexpr char kResolve[] =
+    "KelvaneFramework::HttpSDK::Inner::SHttpProxyAutoResolverWin::resolveProxyFromUrl";
 
 // This and AddProxyForScheme answer false so that the split goes on.
 bool AddProxyEntry(SHttpProxyList& proxies, const TKFString& entry) {
@@ -69,7 +71,9 @@ bool SHttpProxyAutoResolverWin::resolveProxyFromUrl(const TKFString& url,
 
 std::optional<platform::ProxySettings> SHttpProxyAutoResolverWin::getIEProxySettings() {
   auto settings = session_->settings();
-  if (!settings) KF_LOG(kLogHttp, Error, "WinHttpGetIEProxyConfigForCurrentUser() failed");
+  if (!settings) {
+    KF_LOG_AS(kResolve, kLogHttp, Error, "WinHttpGetIEProxyConfigForCurrentUser() failed");
+  }
   return settings;
 }
 
@@ -78,14 +82,15 @@ bool SHttpProxyAutoResolverWin::resolveAutomatically(const std::u16string& scrip
                                                      SHttpProxyList& proxies) {
   TKFString list;
   if (!resolveProxy(scriptUrl, url, list)) {
-    KF_LOG(kLogHttp, Warn, "Can't resolve proxy for the URL");
+    KF_LOG_AS(kResolve, kLogHttp, Warn, "Can't resolve proxy for the URL");
     return false;
   }
   ParseProxyList(list, proxies);
   if (proxies.empty()) {
-    KF_LOG(kLogHttp, Info, "Proxy server is not required for the URL");
+    KF_LOG_AS(kResolve, kLogHttp, Info, "Proxy server is not required for the URL");
   } else {
-    KF_LOG(kLogHttp, Info, "Proxy servers are resolved from auto configuration script");
+    KF_LOG_AS(kResolve, kLogHttp, Info,
+              "Proxy servers are resolved from auto configuration script");
   }
   return true;
 }
@@ -96,29 +101,29 @@ bool SHttpProxyAutoResolverWin::resolveProxy(const std::u16string& scriptUrl, co
   AnsiToWide(wideUrl, url.c_str());
   const platform::ProxyAnswer answer = session_->lookUp(wideUrl.c_str(), scriptUrl.c_str());
   if (answer.error != 0) {
-    KF_LOG(kLogHttp, Error, "Can't resolve proxy from URL: %d", answer.error);
+    KF_LOG_AS(kResolve, kLogHttp, Error, "Can't resolve proxy from URL: %d", answer.error);
     return false;
   }
-  KF_LOG(kLogHttp, Debug, "Proxy access type: %d, proxy: \"%ls\"", answer.accessType,
-         answer.proxies.c_str());
+  KF_LOG_AS(kResolve, kLogHttp, Debug, "Proxy access type: %d, proxy: \"%ls\"", answer.accessType,
+            answer.proxies.c_str());
   if (answer.accessType == platform::ProxyAnswer::kNoProxy || answer.proxies.empty()) return true;
   if (!WideToAnsi(result, answer.proxies.c_str())) return false;
-  KF_LOG(kLogHttp, Info, "Obtained proxy list: \"%ts\"", result.c_str());
+  KF_LOG_AS(kResolve, kLogHttp, Info, "Obtained proxy list: \"%ts\"", result.c_str());
   return true;
 }
 
 bool SHttpProxyAutoResolverWin::resolveManually(const std::u16string& entries, const TKFString& url,
                                                 SHttpProxyList& proxies) {
   if (entries.empty()) {
-    KF_LOG(kLogHttp, Info, "Proxy server configurtation is not set");
+    KF_LOG_AS(kResolve, kLogHttp, Info, "Proxy server configurtation is not set");
     return true;
   }
   TKFString text;
   if (!WideToAnsi(text, entries.c_str())) {
-    KF_LOG(kLogHttp, Warn, "Can't resolve proxy for the URL");
+    KF_LOG_AS(kResolve, kLogHttp, Warn, "Can't resolve proxy for the URL");
     return false;
   }
-  KF_LOG(kLogHttp, Info, "Proxy server is set manually in IE: \"%ts\"", text.c_str());
+  KF_LOG_AS(kResolve, kLogHttp, Info, "Proxy server is set manually in IE: \"%ts\"", text.c_str());
   TKFString scheme = ParseUrl(url).scheme;
   if (scheme.empty()) scheme = "http";
   SplitString(text, kSeparator,

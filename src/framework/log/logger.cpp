@@ -97,22 +97,32 @@ std::string qualifiedName(std::string signature) {
   return head.substr(head.find_last_of(" *&") + 1);
 }
 
+// The loggers by name. None leaves before the process ends.
+class Registry {
+ public:
+  SLoggerPtr obtain(const char* category) {
+    const SLock lock(globalLock<GlobalLock::Loggers>());
+    if (const auto found = loggers_.find(category); found != loggers_.end()) {
+      return found->second.get();
+    }
+    if (loggers_.empty()) giveRootAnAppender();
+    const SSharedPtr<SLoggerImpl> logger(new SLoggerImpl(category));
+    loggers_.emplace(logger->name.c_str(), logger);
+    return logger.get();
+  }
+
+ private:
+  // The keys are the names that the loggers hold.
+  std::map<const char*, SSharedPtr<SLoggerImpl>, StrLess> loggers_
+      GUARDED_BY(globalLock<GlobalLock::Loggers>());
+};
+
 }  // namespace
 
 SLoggerPtr GetLogger(const char* category) try {
-  // The keys are the names that the loggers hold.
-  static primitives::Immortal<std::map<const char*, SSharedPtr<SLoggerImpl>, StrLess>> registry;
-
+  static primitives::Immortal<Registry> registry;
   const LibraryUse use;
-  if (!use) return nullptr;
-  const SLock lock(globalLock<GlobalLock::Loggers>());
-  if (const auto found = registry->find(category); found != registry->end()) {
-    return found->second.get();
-  }
-  if (registry->empty()) giveRootAnAppender();
-  const SSharedPtr<SLoggerImpl> logger(new SLoggerImpl(category));
-  registry->emplace(logger->name.c_str(), logger);
-  return logger.get();
+  return use ? registry->obtain(category) : nullptr;
 } catch (const std::exception&) {
   return nullptr;
 }

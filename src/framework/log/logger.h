@@ -13,13 +13,17 @@
 //   KF_LOG(kLogDevice, Trace, "DEVICE READ: remaining size = %d", size);
 // The arguments are evaluated only when the level is enabled. The format must be a literal, so that
 // outside text never becomes one.
-#define KF_LOG(category, level, ...)                                                           \
+#define KF_LOG(category, level, ...) KF_LOG_AS(__PRETTY_FUNCTION__, category, level, __VA_ARGS__)
+
+// A line carries the name of the operation that its caller called. A function that logs on behalf
+// of such an operation names it, as a qualified name, in `function`.
+#define KF_LOG_AS(function, category, level, ...)                                              \
   do {                                                                                         \
     namespace logging = ::KelvaneFramework::Logger;                                            \
     const logging::SLoggerPtr kfLogger = logging::GetLogger(category);                         \
     if (!logging::IsEnabled(kfLogger, logging::Level::level)) break;                           \
     try {                                                                                      \
-      logging::Write(kfLogger, logging::Level::level, __FILE__, __PRETTY_FUNCTION__, __LINE__, \
+      logging::Write(kfLogger, logging::Level::level, __FILE__, function, __LINE__,            \
                      "" __VA_ARGS__);                                                          \
     } catch (const std::exception&) { /* An argument had no memory: the message is dropped. */ \
     }                                                                                          \

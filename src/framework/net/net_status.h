@@ -6,7 +6,9 @@
 
 namespace KelvaneFramework::NetSDK {
 
-enum class SNetStatus : uint32_t {
+// The formatter cannot yet read an attribute of an enum.
+// clang-format off
+enum class [[nodiscard]] SNetStatus : uint32_t {
   Success,
   OtherError,
   Misuse,
@@ -15,6 +17,7 @@ enum class SNetStatus : uint32_t {
   ConnectionError,
   Timeout
 };
+// clang-format on
 
 constexpr SNetStatus ToNetStatus(platform::NetResult result) {
   switch (result.error) {

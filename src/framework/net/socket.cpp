@@ -3,10 +3,11 @@
 #include "framework/log/logger.h"
 
 // The status for a result of the system, with `format` logged around the code of a failure.
-#define RETURN_REPORTED(result, format)                                    \
-  do {                                                                     \
-    if (!(result).ok()) KF_LOG(kLogSockets, Trace, format, (result).code); \
-    return ToNetStatus(result);                                            \
+#define RETURN_REPORTED(result, format) RETURN_REPORTED_AS(__PRETTY_FUNCTION__, result, format)
+#define RETURN_REPORTED_AS(function, result, format)                                    \
+  do {                                                                                  \
+    if (!(result).ok()) KF_LOG_AS(function, kLogSockets, Trace, format, (result).code); \
+    return ToNetStatus(result);                                                         \
   } while (false)
 
 namespace KelvaneFramework::NetSDK {
@@ -15,6 +16,8 @@ using platform::NetError;
 using platform::NetResult;
 using std::chrono::milliseconds;
 using enum SNetStatus;
+
+constexpr char kConnect[] = "KelvaneFramework::NetSDK::SStreamSocket::connect";
 
 bool SSocketSystem::DoInitialize() {
   const NetResult result = platform::startSockets();
@@ -117,15 +120,15 @@ SNetStatus SStreamSocket::establish(const SSocketAddress& peer, milliseconds tim
   if (result.error == NetError::WouldBlock) {
     const NetResult waited = waitUntilWritable(timeout);
     if (waited.error == NetError::TimedOut) {
-      KF_LOG(kLogSockets, Trace, "[ERROR] NET SStreamSocket::connect: timeout");
+      KF_LOG_AS(kConnect, kLogSockets, Trace, "[ERROR] NET SStreamSocket::connect: timeout");
       return Timeout;
     }
     if (!waited.ok()) {
-      RETURN_REPORTED(waited, "[ERROR] NET SStreamSocket::connect: select error: %d");
+      RETURN_REPORTED_AS(kConnect, waited, "[ERROR] NET SStreamSocket::connect: select error: %d");
     }
     if (const SNetStatus status = getPendingError(result); status != Success) return status;
   }
-  RETURN_REPORTED(result, "[ERROR] NET SStreamSocket::connect: connect error: %d");
+  RETURN_REPORTED_AS(kConnect, result, "[ERROR] NET SStreamSocket::connect: connect error: %d");
 }
 
 }  // namespace KelvaneFramework::NetSDK

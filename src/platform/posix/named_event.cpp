@@ -2,15 +2,14 @@
 
 #include <unistd.h>
 
-#include <mutex>
-
+#include "primitives/mutex.h"
 #include "shared_object.h"
 
 namespace platform {
 namespace {
 
 // Testing and resetting are two calls, which no other thread may come between.
-constinit std::mutex resetMutex;
+constinit primitives::Mutex resetMutex;
 
 // The file's first byte. An event is opened for every look at it, and mapping and unmapping it each
 // time would interrupt all other threads of the process.
@@ -21,12 +20,16 @@ class SharedFlag : public NamedEvent {
   void set() override { store(1); }
 
   bool reset() override {
-    const std::lock_guard lock(resetMutex);
+    const primitives::MutexLock lock(resetMutex);
+    return takeFlag();
+  }
+
+ private:
+  bool takeFlag() REQUIRES(resetMutex) {
     char flag = 0;
     return pread(object_->file(), &flag, sizeof flag, 0) > 0 && flag != 0 && store(0);
   }
 
- private:
   bool store(char flag) const { return pwrite(object_->file(), &flag, sizeof flag, 0) > 0; }
 
   std::unique_ptr<native::SharedObject> object_;

@@ -33,7 +33,7 @@ class RobustMutex : public NamedMutex {
 
   ~RobustMutex() override {
     // The owner's list of robust mutexes leads through this memory, which must therefore stay.
-    if (depth_ > 0) (void)object_.release();
+    if (depth_ > 0) static_cast<void>(object_.release());
   }
 
   Outcome lock(Duration limit) override {

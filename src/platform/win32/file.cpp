@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <iterator>
-#include <mutex>
 
 #include "handle.h"
+#include "primitives/mutex.h"
 
 namespace platform {
 namespace {
@@ -21,7 +21,7 @@ class AppendedFile : public LogFile {
   explicit AppendedFile(native::Handle file) : file_(std::move(file)) {}
 
   bool append(std::string_view text) override {
-    const std::lock_guard lock(mutex_);
+    const primitives::MutexLock lock(mutex_);
     // Other handles of the file, in this process or another, append under the same lock. A file
     // system without locks still gets the text.
     OVERLAPPED turn = {.Offset = kTurnOffset};
@@ -38,8 +38,8 @@ class AppendedFile : public LogFile {
   // A byte far beyond any log, so that the lock keeps no reader from the text.
   static constexpr DWORD kTurnOffset = 0xFFFFFFFF;
 
-  std::mutex mutex_;  // guards the file's position
-  const native::Handle file_;
+  primitives::Mutex mutex_;
+  const native::Handle file_ PT_GUARDED_BY(mutex_);  // whose position moves
 };
 
 }  // namespace

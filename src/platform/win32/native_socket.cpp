@@ -3,6 +3,8 @@
 
 #include "native_socket.h"
 
+#include "platform/winsock_errors.h"
+
 namespace platform {
 
 NetResult startSockets() {
@@ -18,41 +20,9 @@ NetResult lastNetError() { return native::failure(WSAGetLastError()); }
 namespace native {
 namespace {
 
-constexpr std::pair<int, NetError> kErrors[] = {
-    {WSAEWOULDBLOCK, NetError::WouldBlock},
-    {WSAEINPROGRESS, NetError::WouldBlock},
-    {WSAEALREADY, NetError::AlreadyInProgress},
-    {WSAETIMEDOUT, NetError::TimedOut},
-    {WSAEACCES, NetError::AccessDenied},
-    {WSAENOBUFS, NetError::NoBuffers},
-    {WSAEMFILE, NetError::TooManySockets},
-    {WSAENOTSOCK, NetError::NotASocket},
-    {WSAEBADF, NetError::NotASocket},
-    {WSAEFAULT, NetError::BadPointer},
-    {WSAEINVAL, NetError::InvalidArgument},
-    {WSAEMSGSIZE, NetError::MessageTooLong},
-    {WSAEISCONN, NetError::AlreadyConnected},
-    {WSAENOPROTOOPT, NetError::OptionNotSupported},
-    {WSAEPROTONOSUPPORT, NetError::ProtocolNotSupported},
-    {WSAESOCKTNOSUPPORT, NetError::SocketTypeNotSupported},
-    {WSAEOPNOTSUPP, NetError::OperationNotSupported},
-    {WSAEAFNOSUPPORT, NetError::FamilyNotSupported},
-    {WSAEADDRINUSE, NetError::AddressInUse},
-    {WSAEADDRNOTAVAIL, NetError::AddressNotAvailable},
-    {WSAENETDOWN, NetError::NetworkDown},
-    {WSAENETUNREACH, NetError::NetworkUnreachable},
-    {WSAENETRESET, NetError::NetworkReset},
-    {WSAECONNABORTED, NetError::ConnectionAborted},
-    {WSAECONNRESET, NetError::ConnectionReset},
-    {WSAECONNREFUSED, NetError::ConnectionRefused},
-    {WSAENOTCONN, NetError::NotConnected},
-    {WSAESHUTDOWN, NetError::ShutDown},
-    {WSAEHOSTDOWN, NetError::HostDown},
-    {WSAEHOSTUNREACH, NetError::HostUnreachable},
-    {WSATYPE_NOT_FOUND, NetError::NameNotFound},
-    {WSAHOST_NOT_FOUND, NetError::NameNotFound},
-    {WSANO_DATA, NetError::NameNotFound},
-};
+// The table that names the errors is written by number, as Windows Sockets documents them.
+static_assert(WSAEWOULDBLOCK == 10035 && WSAEINPROGRESS == 10036 && WSAECONNREFUSED == 10061 &&
+              WSAETIMEDOUT == 10060 && WSAHOST_NOT_FOUND == 11001);
 
 intptr_t keptFromChildren(SOCKET handle) {
   if (handle != INVALID_SOCKET) SetHandleInformation(HANDLE(handle), HANDLE_FLAG_INHERIT, 0);
@@ -102,12 +72,7 @@ int wait(std::span<const intptr_t> handles, std::span<SocketWatch> watches,
 
 bool wasInterrupted() { return false; }
 
-NetResult failure(int code) {
-  for (const auto& [number, error] : kErrors) {
-    if (number == code) return {error, code};
-  }
-  return {NetError::Other, code};
-}
+NetResult failure(int code) { return winsockFailure(code); }
 
 NetResult lookUpFailure(int code) { return failure(code); }
 
