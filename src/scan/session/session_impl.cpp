@@ -92,7 +92,7 @@ QTRXStatus QTRXSessionImpl::open(const QTRXScanParameters& parameters,
 
   status = unlessOutOfMemory([&] { return prepareScan(parameters, actual); });
   if (status != SUCCESS) {
-    closeScan();
+    static_cast<void>(closeScan());  // the caller learns why the open failed, not how it ended
     KF_LOG(kLogScanOpen, Warn, "QTRXSession: Session is not opened due to error '%ts'",
            QTRXStatusToText(status));
   }

@@ -26,7 +26,7 @@ class QTRXSessionImpl {
  public:
   QTRXSessionImpl(Common::SDevice& device, Common::ISCallback* callback, IQTRXHostStart* hostStart,
                   const QTRXSessionOptions& options);
-  ~QTRXSessionImpl() { close(); }
+  ~QTRXSessionImpl() { static_cast<void>(close()); }  // nobody is left to tell
 
   QTRXStatus getCapabilities(QTRXCapabilities& capabilities);
   QTRXStatus open(const QTRXScanParameters& parameters, QTRXActualParameters& actual);
