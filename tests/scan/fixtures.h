@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -41,10 +42,23 @@ class WatchedClock : public test::TestClock {
     return TestClock::longestBlock(timeLeft);
   }
 
-  // Returns once a wait with just so much time left is under way.
-  void awaitWaitOf(platform::Duration time) {
+  // Succeeds once a wait with just so much time left is under way, and fails when none has begun
+  // within a few seconds of real time.
+  testing::AssertionResult awaitWaitOf(platform::Duration time) {
+    constexpr auto kPatience = std::chrono::seconds(10);
     latestWait_ = platform::Duration::zero();
-    while (latestWait_.load() != time) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const auto end = std::chrono::steady_clock::now() + kPatience; latestWait_.load() != time;
+         std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+      if (std::chrono::steady_clock::now() > end) {
+        return testing::AssertionFailure()
+               << "no wait of "
+               << std::chrono::duration_cast<std::chrono::milliseconds>(time).count()
+               << " ms began within " << kPatience.count() << " s; the latest had "
+               << std::chrono::duration_cast<std::chrono::milliseconds>(latestWait_.load()).count()
+               << " ms left";
+      }
+    }
+    return testing::AssertionSuccess();
   }
 
  private:

@@ -153,7 +153,7 @@ TEST(Jobs, GoOnAfterASignOfLifeBetweenPages) {
     Connection connection(scanner, road);
     ASSERT_EQ(connection.session.open(connection.parameters, &connection.actual), SUCCESS);
     ASSERT_EQ(connection.scanPage(), SUCCESS);
-    clock.awaitWaitOf(30s);
+    ASSERT_TRUE(clock.awaitWaitOf(30s));
     clock.advance(30s);
     ASSERT_TRUE(scanner.waitForCommand(Opcode::TimeoutProtocol));
 

@@ -307,18 +307,18 @@ class KeepingAlive : public Test, protected Job {
   }
 
   void expectSignOfLifeAfter30Seconds() {
-    clock.awaitWaitOf(30s);
+    ASSERT_TRUE(clock.awaitWaitOf(30s));
     clock.advance(29s);
-    clock.awaitWaitOf(1s);
+    ASSERT_TRUE(clock.awaitWaitOf(1s));
     EXPECT_EQ(sent(), "");
     clock.advance(1s);
-    clock.awaitWaitOf(30s);
+    ASSERT_TRUE(clock.awaitWaitOf(30s));
     EXPECT_EQ(sent(), "22");
   }
 };
 
 TEST_F(KeepingAlive, ItsWaitOf30SecondsEndsAtOnceForTheNextPage) {
-  clock.awaitWaitOf(30s);
+  ASSERT_TRUE(clock.awaitWaitOf(30s));
   bool hasNext = false;
   script({kPositioned});
   EXPECT_EQ(session.queryNextPage(hasNext), SUCCESS);
