@@ -18,8 +18,9 @@ struct alignas(2 * sizeof(size_t)) WatchedHeap::Header {
 namespace {
 
 constinit std::atomic<WatchedHeap*> current = nullptr;
-// Keeps the heap in place while another thread uses it. Nothing allocates while holding it.
-constinit std::mutex currentInUse;
+// Keeps the heap in place while another thread uses it. Nothing allocates while holding it. Not
+// constinit, which the standard mutex is not everywhere: nothing takes it before a heap exists.
+std::mutex currentInUse;
 constinit thread_local bool madeTheHeap = false;
 
 }  // namespace
