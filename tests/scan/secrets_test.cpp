@@ -38,7 +38,7 @@ TEST(SecretText, GoesBackToTheHeapWipedWhateverIsDoneWithIt) {
   EXPECT_FALSE(heap.holdsFreed(secret));
 }
 
-TEST(LoggedInScan, LeavesNoPasswordNorKeyInFreedMemory) {
+TEST(LoggedInScan, KeepsNoPasswordAndLeavesNoneNorTheKeyInFreedMemory) {
   const StartedCrypto crypto;
   const simulator::Scanner scanner(
       {.paper = {.sheets = 2},
@@ -54,16 +54,26 @@ TEST(LoggedInScan, LeavesNoPasswordNorKeyInFreedMemory) {
     Connection connection(scanner);
     connection.parameters.userId = kUserId;
     connection.parameters.password = kPassword;
-    ASSERT_EQ(connection.scanAll(), SUCCESS);
+    ASSERT_EQ(connection.session.open(connection.parameters, &connection.actual), SUCCESS);
+    connection.parameters.userId.clear();
+    connection.parameters.password.clear();
+    for (const Bytes& secret : credentials) {
+      EXPECT_FALSE(heap.holdsInUse(secret))
+          << "kept: " << std::string(secret.begin(), secret.end());
+    }
+    for (bool hasNext = true; hasNext;) {
+      ASSERT_EQ(connection.scanPage(), SUCCESS);
+      ASSERT_EQ(connection.session.queryNextPage(hasNext), SUCCESS);
+    }
     ASSERT_EQ(connection.pages.size(), 2u);
     EXPECT_EQ(connection.session.close(), SUCCESS);
   }
   key = scanner.sessionKey();
   ASSERT_EQ(key.size(), 32u);
   for (const Bytes& secret : credentials) {
-    EXPECT_FALSE(heap.holdsFreed(secret)) << std::string(secret.begin(), secret.end());
+    EXPECT_FALSE(heap.holdsFreed(secret)) << "freed: " << std::string(secret.begin(), secret.end());
   }
-  EXPECT_FALSE(heap.holdsFreed(key)) << "the key";
+  EXPECT_FALSE(heap.holdsFreed(key)) << "freed: the key";
 }
 
 }  // namespace

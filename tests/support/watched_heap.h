@@ -1,7 +1,8 @@
 // Stands in for operator new and delete in a program that links kf_watched_heap. While a
-// WatchedHeap lives, it grants only so many allocations, and keeps each block that is given back as
-// it was, so that a test can search freed memory for a secret, even one it learns only afterwards.
-// Blocks that go through malloc and free directly are not seen.
+// WatchedHeap lives, it grants only so many allocations, lists the blocks that it hands out, and
+// keeps each block that is given back as it was. So a test can search freed memory for a secret,
+// even one that it learns only afterwards, and the memory still in use for one that should have
+// gone. Blocks that go through malloc and free directly are not seen.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,10 @@ class WatchedHeap {
   // Whether a block that was given back since the heap was made holds `secret`.
   bool holdsFreed(std::span<const uint8_t> secret) const;
 
+  // Whether a block that was handed out since the heap was made, and is still in use, holds
+  // `secret`.
+  bool holdsInUse(std::span<const uint8_t> secret) const;
+
   // For the operators.
   static void* allocate(size_t size) noexcept;
   static void release(void* block) noexcept;
@@ -39,12 +44,17 @@ class WatchedHeap {
  private:
   struct Header;
 
+  static bool holds(const Header& header, std::span<const uint8_t> secret);
   bool concernsThisThread() const;
   bool grant();
+  void track(Header& header);
+  void untrack(Header& header);
 
+  uint64_t id_ = 0;
   size_t grants_;
   const Threads threads_;
   bool hasRefused_ = false;
+  Header* inUse_ = nullptr;  // the latest; linked both ways
   Header* freed_ = nullptr;  // the latest; each links to the one before
 };
 
