@@ -1,3 +1,5 @@
+#include <future>
+
 #include "scan/array_limit.h"
 #include "scan/session_fixture.h"
 
@@ -318,10 +320,15 @@ class KeepingAlive : public Test, protected Job {
 };
 
 TEST_F(KeepingAlive, ItsWaitOf30SecondsEndsAtOnceForTheNextPage) {
-  ASSERT_TRUE(clock.awaitWaitOf(30s));
-  bool hasNext = false;
+  clock.letWaitsBlock();
+  ASSERT_TRUE(clock.awaitBlockOf(30s));
   script({kPositioned});
-  EXPECT_EQ(session.queryNextPage(hasNext), SUCCESS);
+  auto query = std::async(std::launch::async, [this] {
+    bool hasNext = false;
+    return session.queryNextPage(hasNext);
+  });
+  ASSERT_EQ(query.wait_for(5s), std::future_status::ready) << "the stop waited for the 30 s";
+  EXPECT_EQ(query.get(), SUCCESS);
   EXPECT_TRUE(threadHasEnded());
   EXPECT_EQ(sent(), "31");
 }
