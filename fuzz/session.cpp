@@ -82,8 +82,9 @@ void runJob(primitives::ByteReader input) {
   bool hasNext = session.open(parameters, &actual) == QTRXStatus::SUCCESS;
   require(session.isOpened() == hasNext);
   while (hasNext && readPage(session, outputType)) {
-    session.getCapabilities(&capabilities);
-    session.queryNextPage(hasNext);
+    // Only that it keeps the job in step matters, as a script may ask between pages.
+    static_cast<void>(session.getCapabilities(&capabilities));
+    hasNext = session.queryNextPage(hasNext) == QTRXStatus::SUCCESS && hasNext;
   }
 }
 

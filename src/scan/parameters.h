@@ -39,8 +39,9 @@ struct QTRXScanParameters {
   uint8_t pageCount = 0;         // 0: no limit
   bool objectPosition = true;    // have the device position the document before each page
 
-  TKFString userId;
-  TKFString password;
+  // Wiped when released. The session keeps neither once it has logged in.
+  TKFSecretString userId;
+  TKFSecretString password;
   QTRXAccountingMode accountingMode = QTRXAccountingMode::ACCOUNTING;
   QTRXPermissionType permissionType = QTRXPermissionType::User;
 

@@ -5,7 +5,9 @@
 
 namespace KelvaneFramework::QTRXSDK {
 
-enum class QTRXStatus : uint32_t {
+// Version 14 of clang-format takes the attribute for the start of a braced value.
+// clang-format off
+enum class [[nodiscard]] QTRXStatus : uint32_t {
   SUCCESS = 0,
   CANCEL = 1,  // by the user's callback or by the device
   UNKNOWN_ERROR = 2,
@@ -34,6 +36,7 @@ enum class QTRXStatus : uint32_t {
   NOT_SUPPORTED_BY_DEVICE = 25,
   PROTOCOL_ERROR = 26,
 };
+// clang-format on
 
 // The enumerator's name; "UNDEFINED_ERROR" for any other value.
 const char* QTRXStatusToText(QTRXStatus status);

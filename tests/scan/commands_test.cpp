@@ -183,7 +183,7 @@ TEST(Commands, SayOnceWhyTheyFailed) {
   const auto logOf = [](const auto& send, const Bytes& reply, bool userStops = false) {
     Bench bench{reply};
     bench.user.stops = [=] { return userStops; };
-    std::invoke(send, bench.protocol);
+    static_cast<void>(std::invoke(send, bench.protocol));  // the log tells
     return outcomes(bench.log);
   };
   const auto setExtended = kCommands[4].send;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -37,18 +38,46 @@ struct User : Common::ISCallback {
 class WatchedClock : public test::TestClock {
  public:
   platform::Duration longestBlock(platform::Duration timeLeft) override {
+    const platform::Duration block = blocks_ ? timeLeft : TestClock::longestBlock(timeLeft);
+    latestBlock_ = block;
     latestWait_ = timeLeft;
-    return TestClock::longestBlock(timeLeft);
+    return block;
   }
 
-  // Returns once a wait with just so much time left is under way.
-  void awaitWaitOf(platform::Duration time) {
-    latestWait_ = platform::Duration::zero();
-    while (latestWait_.load() != time) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // From now on a wait blocks in real time for as long as it has left, so that only a
+  // notification can end it early.
+  void letWaitsBlock() { blocks_ = true; }
+
+  // Succeed once a wait with just so much time left is under way, or one that blocks for so long,
+  // and fail when none has begun within a few seconds of real time.
+  testing::AssertionResult awaitWaitOf(platform::Duration time) {
+    return awaitNext(latestWait_, time, "wait");
+  }
+  testing::AssertionResult awaitBlockOf(platform::Duration time) {
+    return awaitNext(latestBlock_, time, "block");
   }
 
  private:
+  static testing::AssertionResult awaitNext(std::atomic<platform::Duration>& latest,
+                                            platform::Duration time, const char* what) {
+    using std::chrono::duration_cast, std::chrono::milliseconds, std::chrono::steady_clock;
+    constexpr auto kPatience = std::chrono::seconds(10);
+    latest = platform::Duration::zero();
+    for (const auto end = steady_clock::now() + kPatience; latest.load() != time;
+         std::this_thread::sleep_for(milliseconds(1))) {
+      if (steady_clock::now() > end) {
+        return testing::AssertionFailure()
+               << "no " << what << " of " << duration_cast<milliseconds>(time).count()
+               << " ms began within " << kPatience.count() << " s; the latest was of "
+               << duration_cast<milliseconds>(latest.load()).count() << " ms";
+      }
+    }
+    return testing::AssertionSuccess();
+  }
+
+  std::atomic<bool> blocks_ = false;
   std::atomic<platform::Duration> latestWait_{};
+  std::atomic<platform::Duration> latestBlock_{};
 };
 
 // Starts the cryptographic interface, and fails the test that leaves something in it.

@@ -1,5 +1,6 @@
 #include "framework/log_capture.h"
 #include "scan/array_limit.h"
+#include "scan/blocks/jbig_converter.h"
 #include "scan/fixtures.h"
 #include "scan/frames.h"
 #include "simulator/jbig/encoder.h"
@@ -123,7 +124,7 @@ TEST(Decompress, TakesALackOfMemoryAsAnError) {
   EXPECT_EQ(out.getDataType(), UNDEFINED);
 }
 
-TEST(Decompress, LeavesWhiteTheLinesThatAJbigStreamDoesNotReach) {
+TEST(JbigConverter, LeavesWhiteTheLinesThatTheStreamDoesNotReach) {
   const Bytes lines = noise(4 * 10, 1);
   Bytes expected = lines;
   expected.resize(4 * 30);
@@ -131,9 +132,10 @@ TEST(Decompress, LeavesWhiteTheLinesThatAJbigStreamDoesNotReach) {
   const Bytes cutOff = simulator::encodeJbig(lines, 32, 10, {.stripeLines = 5});
   for (const Bytes& stream : {simulator::encodeJbig(lines, 32, 10, shortened),
                               Bytes(Wire(cutOff.size(), toHex(cutOff)).put32(8, 30))}) {
-    QTRXImageBlock out;
-    ASSERT_EQ(QTRXImageBlock::Decompress(jbigBlock(stream), out), SUCCESS);
-    EXPECT_EQ(bytesIn(out), expected);
+    Bytes image(expected.size(), 0xA5);  // what the memory held before
+    const Inner::DecodedImage decoded = Inner::QTRXJBIGImageConverter().decode(stream, image);
+    EXPECT_EQ(decoded.size, image.size());
+    EXPECT_EQ(image, expected);
   }
 }
 

@@ -24,9 +24,12 @@ class Peer {
 
   Bytes encrypt(const Job& job, const Bytes& plain) {
     SCrALKey host, shared;
-    session_.unwrapKey(
-        std::span<const uint8_t>(job.device.requests().at(kKeyRequest)).subspan(5, 240), host);
-    session_.deriveKey(own_, host, SCrALDerivation::Aes128, shared);
+    EXPECT_EQ(
+        session_.unwrapKey(
+            std::span<const uint8_t>(job.device.requests().at(kKeyRequest)).subspan(5, 240), host),
+        SCrALResult::SUCCESS);
+    EXPECT_EQ(session_.deriveKey(own_, host, SCrALDerivation::Aes128, shared),
+              SCrALResult::SUCCESS);
     Bytes encrypted(shared.encryptedSize(uint32_t(plain.size())));
     uint32_t size = 0;
     EXPECT_EQ(shared.symmetricEncrypt(plain, encrypted, size), SCrALResult::SUCCESS);

@@ -1,9 +1,8 @@
 // Whole pages from the simulated scanner, through real ports.
 
 #include "codec/libjpeg_peer.h"
-#include "framework/device/device.h"
 #include "framework/log_capture.h"
-#include "scan/fixtures.h"
+#include "scan/connection.h"
 #include "scan/session.h"
 #include "simulator/resolution.h"
 #include "simulator/scanner.h"
@@ -24,57 +23,6 @@ using enum QTRXStatus;
 // Each of the two inverse transforms may be one off, and blue takes 1.772 times its chroma.
 constexpr int kGrayTolerance = 1;
 constexpr int kColorTolerance = 3;
-
-enum class Road { Tcp, DeviceManager };
-
-struct Connection {
-  explicit Connection(const simulator::Scanner& scanner, Road road = Road::Tcp) {
-    const char* address = scanner.address().c_str();
-    EXPECT_EQ(road == Road::Tcp
-                  ? device.open(Common::Net::STCPDeviceInfo(address))
-                  : device.open(Common::DM::SDMDeviceInfo(1, 2, address, 0, DEVICE_MANAGER)),
-              Common::SDevicePortStatus::SUCCESS);
-    // Neither side is a multiple of a JPEG unit, and a page has three blocks.
-    parameters = {.xResolution = 150,
-                  .yResolution = 150,
-                  .docSource = QTRXDocSource::ADF,
-                  .areaWidth = {1, 35},
-                  .areaHeight = {1, 95},
-                  .timeoutProtocol = true,
-                  .userId = "alice",
-                  .password = "secret"};
-  }
-
-  // Leaves in `pages` those that were read whole.
-  QTRXStatus scanAll() {
-    QTRXStatus status = session.open(parameters, &actual);
-    for (bool hasNext = true; status == SUCCESS && hasNext;) {
-      status = scanPage();
-      if (status == SUCCESS) status = session.queryNextPage(hasNext);
-    }
-    return status;
-  }
-
-  QTRXStatus scanPage() {
-    Bytes page;
-    for (QTRXImageBlock block; !block.isLastBlock();) {
-      const QTRXStatus status = session.getImageBlock(QTRXOutputType::COLOR_TO_RGB, &block);
-      if (status != SUCCESS) return status;
-      page.insert(page.end(), block.getData(), block.getData() + block.getDataSize());
-    }
-    pages.push_back(page);
-    return SUCCESS;
-  }
-
-  Common::SDevice device;
-  User user;
-  QTRXContinueWaitHostStart hostStart;
-  QTRXSessionOptions options;
-  QTRXScanParameters parameters;
-  QTRXActualParameters actual;
-  std::vector<Bytes> pages;
-  QTRXSession session{device, &user, &hostStart, &options};
-};
 
 // What libjpeg-turbo makes of the blocks that were sent.
 void replaceByDecoded(const std::vector<simulator::Block>& blocks, simulator::Image& image) {
@@ -205,7 +153,7 @@ TEST(Jobs, GoOnAfterASignOfLifeBetweenPages) {
     Connection connection(scanner, road);
     ASSERT_EQ(connection.session.open(connection.parameters, &connection.actual), SUCCESS);
     ASSERT_EQ(connection.scanPage(), SUCCESS);
-    clock.awaitWaitOf(30s);
+    ASSERT_TRUE(clock.awaitWaitOf(30s));
     clock.advance(30s);
     ASSERT_TRUE(scanner.waitForCommand(Opcode::TimeoutProtocol));
 

@@ -26,7 +26,7 @@ class ScriptedDevice::Port final : public ISDevicePort, public ISDeviceInfo {
   Status write(std::span<const uint8_t> bytes, uint32_t& done, milliseconds) override {
     const Write outcome = next(script_.writes, {Status::SUCCESS, bytes.size()});
     done = uint32_t(outcome.accepted);
-    const std::lock_guard lock(script_.mutex_);
+    const primitives::MutexLock lock(script_.mutex_);
     if (done != 0) script_.requests_.emplace_back(bytes.begin(), bytes.begin() + done);
     return outcome.status;
   }
@@ -65,7 +65,7 @@ class ScriptedDevice::Port final : public ISDevicePort, public ISDeviceInfo {
 ScriptedDevice::ScriptedDevice() { static_cast<void>(open(Port(*this))); }
 
 std::vector<Bytes> ScriptedDevice::requests() const {
-  const std::lock_guard lock(mutex_);
+  const primitives::MutexLock lock(mutex_);
   return requests_;
 }
 

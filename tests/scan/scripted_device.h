@@ -1,10 +1,10 @@
 #pragma once
 
 #include <deque>
-#include <mutex>
 #include <vector>
 
 #include "framework/device/device.h"
+#include "primitives/mutex.h"
 #include "support/bytes.h"
 
 namespace test {
@@ -45,8 +45,8 @@ class ScriptedDevice : public KelvaneFramework::Common::SDevice {
   class Port;
 
   std::deque<uint8_t> stream_;
-  mutable std::mutex mutex_;
-  std::vector<Bytes> requests_;  // guarded by mutex_
+  mutable primitives::Mutex mutex_;
+  std::vector<Bytes> requests_ GUARDED_BY(mutex_);
 };
 
 }  // namespace test

@@ -1,3 +1,5 @@
+#include <future>
+
 #include "scan/array_limit.h"
 #include "scan/session_fixture.h"
 
@@ -307,21 +309,26 @@ class KeepingAlive : public Test, protected Job {
   }
 
   void expectSignOfLifeAfter30Seconds() {
-    clock.awaitWaitOf(30s);
+    ASSERT_TRUE(clock.awaitWaitOf(30s));
     clock.advance(29s);
-    clock.awaitWaitOf(1s);
+    ASSERT_TRUE(clock.awaitWaitOf(1s));
     EXPECT_EQ(sent(), "");
     clock.advance(1s);
-    clock.awaitWaitOf(30s);
+    ASSERT_TRUE(clock.awaitWaitOf(30s));
     EXPECT_EQ(sent(), "22");
   }
 };
 
 TEST_F(KeepingAlive, ItsWaitOf30SecondsEndsAtOnceForTheNextPage) {
-  clock.awaitWaitOf(30s);
-  bool hasNext = false;
+  clock.letWaitsBlock();
+  ASSERT_TRUE(clock.awaitBlockOf(30s));
   script({kPositioned});
-  EXPECT_EQ(session.queryNextPage(hasNext), SUCCESS);
+  auto query = std::async(std::launch::async, [this] {
+    bool hasNext = false;
+    return session.queryNextPage(hasNext);
+  });
+  ASSERT_EQ(query.wait_for(5s), std::future_status::ready) << "the stop waited for the 30 s";
+  EXPECT_EQ(query.get(), SUCCESS);
   EXPECT_TRUE(threadHasEnded());
   EXPECT_EQ(sent(), "31");
 }

@@ -10,6 +10,10 @@ constexpr uint8_t kTwoLineTemplate = 0x40;    // LRLTWO
 constexpr uint8_t kVariableHeight = 0x20;     // VLENGTH
 constexpr uint8_t kTypicalPrediction = 0x08;  // TPBON
 
+bool isSupported(const Header& header) {
+  return header.lowestLayer == 0 && header.differentialLayers == 0 && header.planes == 1;
+}
+
 bool hasUsableSize(const Header& header) {
   if (header.width == 0 || header.height == 0 || header.stripeLines == 0) return false;
   if (header.height == kUnknownHeight) {
@@ -20,14 +24,13 @@ bool hasUsableSize(const Header& header) {
 
 }  // namespace
 
-std::optional<Header> readHeader(std::span<const uint8_t> stream) {
+std::optional<Header> parseHeader(std::span<const uint8_t> stream) {
   primitives::ByteReader reader(stream);
-  const uint8_t lowestLayer = reader.u8();
-  const uint8_t differentialLayers = reader.u8();
-  const uint8_t planes = reader.u8();
-  reader.skip(1);
-
   Header header;
+  header.lowestLayer = reader.u8();
+  header.differentialLayers = reader.u8();
+  header.planes = reader.u8();
+  reader.skip(1);
   header.width = reader.u32();
   header.height = reader.u32();
   header.stripeLines = reader.u32();
@@ -37,11 +40,12 @@ std::optional<Header> readHeader(std::span<const uint8_t> stream) {
   header.twoLineTemplate = options & kTwoLineTemplate;
   header.variableHeight = options & kVariableHeight;
   header.typicalPrediction = options & kTypicalPrediction;
+  return reader.failed() ? std::nullopt : std::optional(header);
+}
 
-  if (reader.failed() || lowestLayer != 0 || differentialLayers != 0 || planes != 1) {
-    return std::nullopt;
-  }
-  return hasUsableSize(header) ? std::optional(header) : std::nullopt;
+std::optional<Header> readHeader(std::span<const uint8_t> stream) {
+  const std::optional<Header> header = parseHeader(stream);
+  return header && isSupported(*header) && hasUsableSize(*header) ? header : std::nullopt;
 }
 
 }  // namespace codec::jbig

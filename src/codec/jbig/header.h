@@ -12,6 +12,9 @@ inline constexpr size_t kHeaderSize = 20;
 inline constexpr uint32_t kUnknownHeight = 0xFFFFFFFF;
 
 struct Header {
+  uint8_t lowestLayer;
+  uint8_t differentialLayers;
+  uint8_t planes;
   uint32_t width;
   uint32_t height;
   uint32_t stripeLines;
@@ -22,6 +25,10 @@ struct Header {
 
   size_t bytesPerLine() const { return size_t((uint64_t{width} + 7) / 8); }
 };
+
+// The fields as the stream states them, whatever they say. None for a stream shorter than the
+// header.
+std::optional<Header> parseHeader(std::span<const uint8_t> stream);
 
 // None unless the image has one layer, one plane, and a size from one pixel to kMaxDecodedSize.
 std::optional<Header> readHeader(std::span<const uint8_t> stream);

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "primitives/wipe.h"
+
 namespace KelvaneFramework {
 
 enum class CaseMode { Sensitive = 0, Insensitive = 1 };
@@ -39,7 +41,18 @@ struct TKFCharTraits {
 template <typename C>
 struct TKFCharAllocator {
   static C* allocate(uint32_t count) { return new C[count]; }
-  static void release(C* buffer) { delete[] buffer; }
+  static void release(C* buffer, uint32_t /*count*/) { delete[] buffer; }
+};
+
+// For a text that holds a secret: a buffer is zeroed before it goes back to the heap, so that no
+// copy outlives the string, wherever it was copied or resized.
+template <typename C>
+struct TKFWipingCharAllocator {
+  static C* allocate(uint32_t count) { return new C[count]; }
+  static void release(C* buffer, uint32_t count) {
+    primitives::wipe(buffer, size_t{count} * sizeof(C));
+    delete[] buffer;
+  }
 };
 
 // A zero-terminated text in a buffer that may be larger. An empty string owns no memory. A source
@@ -160,7 +173,7 @@ class TKFBasicString {
   }
 
   void adopt(C* buffer, uint32_t size) noexcept {
-    if (size_ != 0) Allocator::release(data_);
+    if (size_ != 0) Allocator::release(data_, size_);
     data_ = buffer;
     size_ = size;
   }
@@ -172,6 +185,8 @@ class TKFBasicString {
 
 using TKFString = TKFBasicString<char>;
 using TKFWideString = TKFBasicString<char16_t>;
+// A password or the like.
+using TKFSecretString = TKFBasicString<char, TKFCharTraits<char>, TKFWipingCharAllocator<char>>;
 
 // The order of maps whose keys are names.
 struct StrLess {

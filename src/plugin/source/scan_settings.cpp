@@ -157,8 +157,8 @@ void ScanSettings::SetAccountingMode(std::string_view mode, std::string_view per
   clearLogin();
   store(kAccountingModes, mode, m_scanParameters.accountingMode);
   if (permission == "GROUP") m_scanParameters.permissionType = QTRXPermissionType::Group;
-  m_scanParameters.userId = KelvaneFramework::TKFString(userId);
-  m_scanParameters.password = KelvaneFramework::TKFString(password);
+  m_scanParameters.userId = KelvaneFramework::TKFSecretString(userId);
+  m_scanParameters.password = KelvaneFramework::TKFSecretString(password);
 }
 
 void ScanSettings::clearLogin() noexcept {

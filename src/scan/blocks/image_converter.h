@@ -6,7 +6,7 @@
 
 namespace KelvaneFramework::QTRXSDK::Inner {
 
-struct DecodedImage {
+struct [[nodiscard]] DecodedImage {
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
 
   uint64_t size = 0;  // in bytes; 0 or kUnknown for a stream that cannot be decoded

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "codec/jbig/header.h"
 #include "codec/jbig_decoder.h"
-#include "primitives/byte_order.h"
 
 namespace KelvaneFramework::QTRXSDK::Inner {
 namespace {
-
-// The stream's header (BIH in T.82).
-constexpr size_t kHeaderSize = 20;
-constexpr size_t kWidthAt = 4;
-constexpr size_t kHeightAt = 8;
 
 constexpr uint32_t kLineReserve = 3600;
 constexpr uint8_t kWhite = 0;
@@ -30,14 +25,17 @@ bool decodeInto(std::span<const uint8_t> input, std::span<uint8_t> image) {
 DecodedImage QTRXJBIGImageConverter::decode(std::span<const uint8_t> input,
                                             std::span<uint8_t> output) {
   constexpr uint32_t kUnknown = DecodedImage::kUnknown;
-  if (input.size() <= kHeaderSize) return {kUnknown, kUnknown, kUnknown};
+  // The decoder needs data behind the header.
+  const auto header =
+      input.size() > codec::jbig::kHeaderSize ? codec::jbig::parseHeader(input) : std::nullopt;
+  if (!header) return {kUnknown, kUnknown, kUnknown};
 
-  const auto width = primitives::loadBig<uint32_t>(&input[kWidthAt]);
-  const auto height = primitives::loadBig<uint32_t>(&input[kHeightAt]);
-  if (height == kUnknown || (!output.empty() && !decodeInto(input, output))) {
+  const uint32_t width = header->width;
+  const uint32_t height = header->height;
+  if (height == codec::jbig::kUnknownHeight || (!output.empty() && !decodeInto(input, output))) {
     return {kUnknown, width, height};
   }
-  return {(uint64_t{width} + 7) / 8 * height, width, height};
+  return {uint64_t{header->bytesPerLine()} * height, width, height};
 }
 
 }  // namespace KelvaneFramework::QTRXSDK::Inner

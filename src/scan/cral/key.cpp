@@ -13,7 +13,9 @@ void SCrALKey::assign(SSharedPtr<Inner::SCrALSessionInstance> session,
 }
 
 void SCrALKey::reset() {
-  if (isValid()) session_->deleteKey(key_.handle);
+  // deleteKey logs a failure, and the key is forgotten either way: a closed session has lost its
+  // keys already.
+  if (isValid()) static_cast<void>(session_->deleteKey(key_.handle));
   session_.reset();
 }
 

@@ -21,7 +21,7 @@
 
 namespace KelvaneFramework::QTRXSDK::Inner {
 
-struct Verdict {
+struct [[nodiscard]] Verdict {
   enum class Kind {
     Final,
     TryAgain,  // the status holds if the time runs out

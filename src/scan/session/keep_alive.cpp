@@ -12,7 +12,11 @@ constexpr std::chrono::seconds kInterval(30);
 
 void KeepAlive::start() {
   KF_SCAN_LOG(Trace, "Timeout Routine start");
-  stopped_ = false;
+  {
+    const primitives::MutexLock lock(mutex_);
+    stopped_ = false;
+    abandoned_ = false;
+  }
   thread_.start([](void* self) { static_cast<KeepAlive*>(self)->timeoutProtocolThreadProc(); },
                 this);
   KF_SCAN_LOG(Trace, "Timeout Routine start: %ts", thread_.isStarted() ? "TRUE" : "FALSE");
@@ -24,8 +28,9 @@ bool KeepAlive::waitTimeoutProtocolThread() {
   if (started) {
     KF_SCAN_LOG(Trace, "waitTimeoutProtocolThread: stop timeout protocol thread");
     {
-      const std::lock_guard lock(mutex_);
+      const primitives::MutexLock lock(mutex_);
       stopped_ = true;
+      abandoned_ = true;
     }
     stopRequested_.notify_one();
     KF_SCAN_LOG(Trace, "waitTimeoutProtocolThread: wait for timeout protocol thread");
@@ -35,15 +40,21 @@ bool KeepAlive::waitTimeoutProtocolThread() {
   return started;
 }
 
+bool KeepAlive::isTimeoutProtocolWorking() {
+  const primitives::MutexLock lock(mutex_);
+  return !stopped_;
+}
+
 bool KeepAlive::waitForStop() {
-  std::unique_lock lock(mutex_);
-  return platform::waitFor(stopRequested_, lock, kInterval, [this] { return stopped_.load(); });
+  primitives::MutexLock lock(mutex_);
+  return platform::waitFor(stopRequested_, lock, kInterval,
+                           [this]() REQUIRES(mutex_) { return stopped_; });
 }
 
 void KeepAlive::timeoutProtocolThreadProc() {
   KF_SCAN_LOG(Trace, "QTRXSessionImpl::timeoutProtocolThreadProc: begin");
   KF_SCAN_LOG(Trace, "TimeoutProtocolSupported");
-  while (!stopped_) {
+  while (isTimeoutProtocolWorking()) {
     KF_SCAN_LOG(Trace, "TimeoutProtocolWorking, while iteration, waiting for stop");
     if (waitForStop()) {
       KF_SCAN_LOG(
@@ -51,7 +62,7 @@ void KeepAlive::timeoutProtocolThreadProc() {
           "QTRXSessionImpl::timeoutProtocolThreadProc: isTimeoutProtocolWorking() - false, exit");
       break;
     }
-    if (const QTRXStatus status = protocol_.setTimeoutProtocol(stopped_);
+    if (const QTRXStatus status = protocol_.setTimeoutProtocol(abandoned_);
         status != QTRXStatus::SUCCESS) {
       KF_SCAN_LOG(Trace, "[ERROR] QTRXSessionImpl::timeoutProtocolThreadProc: %ts",
                   QTRXStatusToText(status));

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include "framework/base/thread.h"
+#include "primitives/mutex.h"
 #include "scan/protocol/protocol.h"
 
 namespace KelvaneFramework::QTRXSDK::Inner {
@@ -17,20 +16,24 @@ class KeepAlive {
   explicit KeepAlive(QTRXProtocol& protocol) : protocol_(protocol) {}
   ~KeepAlive() { waitTimeoutProtocolThread(); }
 
-  void start();
+  void start() EXCLUDES(mutex_);
 
   // Stops the thread, and waits at most for a write that is under way. Returns whether it had been
   // started.
-  bool waitTimeoutProtocolThread();
+  bool waitTimeoutProtocolThread() EXCLUDES(mutex_);
 
  private:
-  void timeoutProtocolThreadProc();
-  bool waitForStop();
+  void timeoutProtocolThreadProc() EXCLUDES(mutex_);
+  bool isTimeoutProtocolWorking() EXCLUDES(mutex_);
+  bool waitForStop() EXCLUDES(mutex_);
 
   QTRXProtocol& protocol_;
-  std::mutex mutex_;
-  std::condition_variable stopRequested_;
-  std::atomic<bool> stopped_ = true;  // set under mutex_, lest the thread sleep through it
+  primitives::Mutex mutex_;
+  primitives::CondVar stopRequested_;
+  // Checked under the lock before the thread sleeps, so that it cannot sleep through a stop.
+  bool stopped_ GUARDED_BY(mutex_) = true;
+  // Set with stopped_: a command under way gives up its retries, which read it without the lock.
+  std::atomic<bool> abandoned_ = true;
   SThread thread_{/*joinOnDestroy=*/true};
 };
 

@@ -35,7 +35,7 @@ Need passwordNeed(QTRXAccountingMode mode) {
 }
 
 // Leaves `encrypted` empty when there is nothing to send.
-QTRXStatus encrypt(const Credential& credential, Need need, const TKFString& text,
+QTRXStatus encrypt(const Credential& credential, Need need, const TKFSecretString& text,
                    const SCrALKey& key, std::vector<uint8_t>& encrypted) {
   if (text.empty()) {
     if (need != Need::Required) return SUCCESS;

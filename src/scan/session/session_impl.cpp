@@ -83,25 +83,29 @@ QTRXStatus QTRXSessionImpl::open(const QTRXScanParameters& parameters,
                                  QTRXActualParameters& actual) {
   if (isOpened()) return INVALID_PARAMETER;
   parameters_ = parameters;
+  // The login reads them from the caller's record; the session stores no secret.
+  parameters_.userId.clear();
+  parameters_.password.clear();
   QTRXStatus status = inquire(capabilities_);
   if (status == SUCCESS) status = protocol_.reserve();
   if (status != SUCCESS) return status;
 
-  status = unlessOutOfMemory([&] { return prepareScan(actual); });
+  status = unlessOutOfMemory([&] { return prepareScan(parameters, actual); });
   if (status != SUCCESS) {
-    closeScan();
+    static_cast<void>(closeScan());  // the caller learns why the open failed, not how it ended
     KF_LOG(kLogScanOpen, Warn, "QTRXSession: Session is not opened due to error '%ts'",
            QTRXStatusToText(status));
   }
   return status;
 }
 
-QTRXStatus QTRXSessionImpl::prepareScan(QTRXActualParameters& actual) {
+QTRXStatus QTRXSessionImpl::prepareScan(const QTRXScanParameters& asked,
+                                        QTRXActualParameters& actual) {
   if (!capabilities_.supports(parameters_.docSource)) {
     KF_SCAN_LOG(Error, "Doc Source Type is not supported by the scanner");
     return INVALID_PARAMETER;
   }
-  QTRXStatus status = login_.authenticateUser(capabilities_, parameters_);
+  QTRXStatus status = login_.authenticateUser(capabilities_, asked);
   if (status == SUCCESS) status = checkStartFromScanner();
   if (status != SUCCESS) return status;
 

@@ -26,7 +26,7 @@ class QTRXSessionImpl {
  public:
   QTRXSessionImpl(Common::SDevice& device, Common::ISCallback* callback, IQTRXHostStart* hostStart,
                   const QTRXSessionOptions& options);
-  ~QTRXSessionImpl() { close(); }
+  ~QTRXSessionImpl() { static_cast<void>(close()); }  // nobody is left to tell
 
   QTRXStatus getCapabilities(QTRXCapabilities& capabilities);
   QTRXStatus open(const QTRXScanParameters& parameters, QTRXActualParameters& actual);
@@ -39,7 +39,8 @@ class QTRXSessionImpl {
   QTRXStatus inquire(QTRXCapabilities& capabilities);
   QTRXStatus inquire(InquiryWay way, QTRXCapabilities& capabilities);
 
-  QTRXStatus prepareScan(QTRXActualParameters& actual);
+  // Logs in with the user id and password of `asked`.
+  QTRXStatus prepareScan(const QTRXScanParameters& asked, QTRXActualParameters& actual);
   QTRXStatus setExtendedWindow(const QTRXActualParamsCalculator& calculator);
   Window windowFor(const QTRXActualParamsCalculator& calculator) const;
   BlockFormat blockFormatFor(const QTRXSetWindowReply& reply) const;
@@ -59,7 +60,7 @@ class QTRXSessionImpl {
 
   // Of the last open.
   QTRXCapabilities capabilities_;
-  QTRXScanParameters parameters_;
+  QTRXScanParameters parameters_;  // without the user id and password
 
   Login login_{protocol_};
   std::optional<BlockReader> reader_;  // exists while the session is opened
