@@ -159,6 +159,18 @@ TEST(JfifDecoder, ImpossibleCodesEndTheirBlock) {
   EXPECT_EQ(decoded(longRun.bytes()), Bytes(64, 129));
 }
 
+// The luma's DC table counts three codes of length 1, the last of which cannot be. The chroma's DC
+// table, defined before it, must come out as it went in: Y 129 and no colour.
+TEST(JfifDecoder, AnOverfullTableLeavesTheOthersAlone) {
+  const std::string chromaDc = "ffc4 0014 01 01" + repeated("00", 15) + "00";
+  const std::string overfullLumaDc = "ffc4 0016 00 03" + repeated("00", 15) + "04 00 04";
+  const TinyStream stream = {.frame = "ffc0 0011 08 0008 0008 03 011100 021100 031100",
+                             .dc = chromaDc + overfullLumaDc,
+                             .scan = "ffda 000c 03 0100 0210 0310 003f00",
+                             .data = "40 3f"};
+  EXPECT_EQ(decoded(stream.bytes()), Bytes(3 * 64, 129));
+}
+
 TEST(JfifDecoder, CutOffStreamFailsUnlessAnEoiFollows) {
   const auto [stream, pixels] = test::writeRandomJpeg({Sampling::Ycc420, 32, 32, 1});
   for (size_t size = 0; size < stream.size(); ++size) {
