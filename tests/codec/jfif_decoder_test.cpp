@@ -11,10 +11,12 @@ using test::Bytes;
 using test::fromHex;
 using test::Sampling;
 
-// None when the decoder refuses the stream.
+// None when the decoder refuses the stream. The output starts as what no test expects, so that a
+// pixel which is not written shows.
 Bytes decoded(const Bytes& stream) {
+  constexpr uint8_t kUnwritten = 0xa5;
   CJFIFDecoder decoder;
-  Bytes pixels(size_t(decoder.Decode(stream)));
+  Bytes pixels(size_t(decoder.Decode(stream)), kUnwritten);
   return !pixels.empty() && decoder.Decode(stream, pixels) == pixels.size() ? pixels : Bytes();
 }
 
@@ -79,11 +81,28 @@ TEST(JfifDecoder, HeaderPassReportsTheSizeOfSupportedFramesOnly) {
   decoder.Decode(TinyStream{.frame = cases[0].first}.bytes());
   EXPECT_EQ(decoder.GetWidth(), 100u);
   EXPECT_EQ(decoder.GetHeight(), 50u);
+  EXPECT_EQ(CJFIFDecoder().Decode(fromHex("ffd8 ffc0 000b 08 0032 0064 01 011100")), 0u)
+      << "a frame that ends the data";
 }
 
 TEST(JfifDecoder, SkipsWhatSurroundsTheScan) {
   for (const char* end : {"ffd9", "ffd9 0000 ffd8 ff", "ffd3 fffe 0003 21 ffd9"}) {
     EXPECT_EQ(decoded(TinyStream{.end = end}.bytes()), Bytes(64, 129)) << end;
+  }
+}
+
+TEST(JfifDecoder, PassesOverTablesOfSixteenBits) {
+  const TinyStream stream = {.quantization = "ffdb 0083 10" + repeated("0007", 64) +
+                                             "ffdb 0043 00" + repeated("01", 64)};
+  EXPECT_EQ(decoded(stream.bytes()), Bytes(64, 129));
+}
+
+// Two units of one byte each, with a restart between them: the second DC starts from 0 again.
+TEST(JfifDecoder, RestartsWithOrWithoutTheirMarkers) {
+  for (const char* data : {"43 ffd0 43", "43 43"}) {
+    const TinyStream stream = {
+        .start = "ffd8 ffdd 0004 0001", .frame = "ffc0 000b 08 0008 0010 01 011100", .data = data};
+    EXPECT_EQ(decoded(stream.bytes()), Bytes(128, 129)) << data;
   }
 }
 
@@ -93,6 +112,8 @@ TEST(JfifDecoder, FailsUnlessAWholeScanWasDecoded) {
       {"length below its own size", {.start = "ffd8 ffe0 0001"}},
       {"no quantisation table", {.quantization = ""}},
       {"quantisation id 2", {.quantization = "ffdb 0043 02" + repeated("01", 64)}},
+      {"quantisation ids 0 and 2",
+       {.quantization = "ffdb 0084 00" + repeated("01", 64) + "02" + repeated("01", 64)}},
       {"16-bit quantisation", {.quantization = "ffdb 0083 10" + repeated("0001", 64)}},
       {"frame names table 2", {.frame = "ffc0 000b 08 0008 0008 01 011102"}},
       {"12-bit samples", {.frame = "ffc0 000b 0c 0008 0008 01 011100"}},
@@ -103,6 +124,8 @@ TEST(JfifDecoder, FailsUnlessAWholeScanWasDecoded) {
       {"257 codes", {.ac = "ffc4 0114 10" + repeated("00", 14) + "02ff" + repeated("00", 257)}},
       {"undefined AC table", {.scan = "ffda 0008 01 0101 003f00"}},
       {"three components in a grey frame", {.scan = "ffda 000c 03 0100 0200 0300 003f00"}},
+      {"scan header too long", {.scan = "ffda 0009 01 0100 003f00 00"}},
+      {"scan header too short", {.scan = "ffda 0007 01 0100 003f"}},
       {"no scan", {.scan = "", .data = ""}},
       {"no coded data", {.data = ""}},
       {"coded bytes left over", {.data = "43 43"}},
@@ -125,10 +148,27 @@ TEST(JfifDecoder, WritesNothingToAnOutputThatWasSizedForAnotherImage) {
 TEST(JfifDecoder, ImpossibleCodesEndTheirBlock) {
   EXPECT_EQ(decoded(TinyStream{.data = "bf"}.bytes()), Bytes(64, 128)) << "DC size 17";
   EXPECT_EQ(decoded(TinyStream{.data = "47 ff00 ff00"}.bytes()), Bytes(64, 129)) << "no such code";
+  // Behind the sixteen bits that are no code, 15 zeros and a 1 would show, quantised by 64.
+  const TinyStream codeAfterNoCode = {
+      .quantization = "ffdb 0043 00" + repeated("01", 16) + "40" + repeated("01", 47),
+      .data = "47 ff00 fd"};
+  EXPECT_EQ(decoded(codeAfterNoCode.bytes()), Bytes(64, 129)) << "a code after no code";
   // The fourth run of 15 zeros leads to coefficient 64; the other three are quantised away.
   const TinyStream longRun = {.quantization = "ffdb 0043 00 01" + repeated("00", 63),
                               .data = "45 b6 ff00"};
   EXPECT_EQ(decoded(longRun.bytes()), Bytes(64, 129));
+}
+
+// The luma's DC table counts three codes of length 1, the last of which cannot be. The chroma's DC
+// table, defined before it, must come out as it went in: Y 129 and no colour.
+TEST(JfifDecoder, AnOverfullTableLeavesTheOthersAlone) {
+  const std::string chromaDc = "ffc4 0014 01 01" + repeated("00", 15) + "00";
+  const std::string overfullLumaDc = "ffc4 0016 00 03" + repeated("00", 15) + "04 00 04";
+  const TinyStream stream = {.frame = "ffc0 0011 08 0008 0008 03 011100 021100 031100",
+                             .dc = chromaDc + overfullLumaDc,
+                             .scan = "ffda 000c 03 0100 0210 0310 003f00",
+                             .data = "40 3f"};
+  EXPECT_EQ(decoded(stream.bytes()), Bytes(3 * 64, 129));
 }
 
 TEST(JfifDecoder, CutOffStreamFailsUnlessAnEoiFollows) {

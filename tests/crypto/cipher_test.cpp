@@ -275,6 +275,24 @@ TEST(RandomGenerator, StepsItsStateFromBlockToBlockAndCallToCall) {
   EXPECT_EQ(toHex(output), "2c8648c3c6380cdbb5d4ccb2a86ea11c10fb00ee");
 }
 
+TEST(RandomGenerator, AnUnseededStateStartsFromTheSystemsSource) {
+  static constexpr uint8_t kSourceByte = 0x5a;
+  const test::TestClock clock;
+  const ScopedRandomSource source([](std::span<uint8_t> bytes) {
+    std::ranges::fill(bytes, kSourceByte);
+    return true;
+  });
+  const auto draw = [](RandomState state) {
+    Bytes output(16);
+    EXPECT_EQ(PAXE_RandomGenerate(state, 8 * output.size(), output.data()), PAXE_OK);
+    return output;
+  };
+  AesBlock fromTheSource;
+  fromTheSource.fill(kSourceByte);
+  EXPECT_EQ(draw(std::nullopt), draw(fromTheSource));
+  EXPECT_NE(draw(AesBlock()), draw(fromTheSource));
+}
+
 TEST(RandomGenerator, DependsOnTheSystemsSource) {
   const test::TestClock clock;
   const auto draw = [](Bytes& output) {

@@ -121,6 +121,9 @@ TEST(Ecdsa, VerifiesTheExampleOfGec2AndNothingNearIt) {
   const Bytes r = fromHex("ce2873e5be449563391feb47ddcba2dc16379191");
   const Bytes s = fromHex("3480ec1371a091a464b31ce47df0cb8aa2d98b54");
   EXPECT_EQ(verdictOn(*c, digest, r + s), PAXE_OK);
+  EXPECT_EQ(verdictOn(*c, digest + noise(12, 1), r + s), PAXE_OK) << "only 20 bytes count";
+  Collected made;
+  EXPECT_EQ(c->publicKey.sign(c.get(), digest, made), PAXE_ERR_INVALID) << "no private key";
 
   const std::pair<Bytes, Error> kWrong[] = {{s + r, PAXE_ERR_VERIFY},
                                             {r + Bytes(20), PAXE_ERR_INVALID},

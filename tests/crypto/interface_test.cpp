@@ -33,7 +33,11 @@ TEST(Lifecycle, NothingWorksOutsideItAndNothingSurvivesIt) {
     EXPECT_EQ(client.session, 1u);
     EXPECT_EQ(storedKeyCount(), 0u);
     EXPECT_EQ(C_EncryptInit(1, client.unwrap(Bytes(16))), Result::Ok);
-    while (C_OpenSession(&session) == Result::Ok) continue;
+    // Bounded, so that a lost limit fails here instead of filling the memory.
+    constexpr int kFarBeyondTheLimit = 1000;
+    for (int opened = 0; opened < kFarBeyondTheLimit && C_OpenSession(&session) == Result::Ok;
+         ++opened) {
+    }
     EXPECT_EQ(openSessionCount(), 101u);
     EXPECT_EQ(C_OpenSession(&session), Result(177));
 
@@ -47,7 +51,8 @@ TEST(Lifecycle, NothingWorksOutsideItAndNothingSurvivesIt) {
 
 TEST(Lifecycle, AMalformedIvOrABrokenRandomSourceFailsTheStart) {
   for (const char* digits :
-       {"0001", "000102030405060708090a0b0c0d0e0g", "-10102030405060708090a0b0c0d0e0f"}) {
+       {"0001", "000102030405060708090a0b0c0d0e0g", "-10102030405060708090a0b0c0d0e0f",
+        "000102030405060708090a0b0c0d0e0f00"}) {
     const ScopedVariable setting("KF_CRYPTO_IV", digits);
     EXPECT_THAT(printedBy([] { EXPECT_EQ(C_Initialize(), Result(5)); }),
                 ::testing::HasSubstr("KF_CRYPTO_IV must be 32 hex digits"));
@@ -122,12 +127,30 @@ TEST_F(Interface, MappingsAreCheckedInOrderAndBeforeTheHandle) {
         c.result)
         << "case " << &c - kCases;
   }
+  for (const int type : {0, 1, 2}) {
+    EXPECT_EQ(C_ChangeEncryptType(client_.session, EncryptType(type)), Result::Ok) << type;
+  }
   for (const int type : {-1, 3}) {
     EXPECT_EQ(C_ChangeEncryptType(client_.session, EncryptType(type)), Result(416));
   }
+  EXPECT_EQ(C_ChangeEncryptType(99, EncryptType(3)), Result(179));
+  EXPECT_EQ(findSession(client_.session)->mapping.encryptType, EncryptType(2));
   ASSERT_EQ(client_.map(Role::Verification, kEcdh), Result::Ok);
   EXPECT_THAT(findSession(client_.session)->mapping.words,
               ::testing::ElementsAre(0x03060112, 0x010120C2, 0x000B0002, 0x03060112, 0x000900D2));
+}
+
+TEST_F(Interface, MissingArgumentsAreNamedBeforeAnUnknownHandle) {
+  constexpr SessionHandle kUnknown = 99;
+  const Bytes blob = ecBlob({}, kXOfV, kYOfV);
+  Bytes room(blob.size());
+  uint32_t length = 0;
+  KeyId key = kNoKey;
+  EXPECT_EQ(C_WrapKey(kUnknown, kNoKey, 1, nullptr, &length), Result(416));
+  EXPECT_EQ(C_WrapKey(kUnknown, kNoKey, 1, room.data(), nullptr), Result(416));
+  EXPECT_EQ(C_UnwrapKey(kUnknown, kNoKey, nullptr, uint32_t(blob.size()), &key), Result(416));
+  EXPECT_EQ(C_UnwrapKey(kUnknown, kNoKey, blob.data(), 0, &key), Result(416));
+  EXPECT_EQ(C_UnwrapKey(kUnknown, kNoKey, blob.data(), uint32_t(blob.size()), &key), Result(179));
 }
 
 TEST_F(Interface, DerivedKeysAreTheSharedXAndThenItsStartUnderTheIv) {
@@ -150,6 +173,29 @@ TEST_F(Interface, DerivedKeysAreTheSharedXAndThenItsStartUnderTheIv) {
   }
   EXPECT_EQ(C_CloseSession(client_.session), Result::Ok);
   EXPECT_EQ(storedKeyCount(), 2u);
+}
+
+// A peer may leave out the leading zeros of a number. With d = 1 the shared x is the peer's own x,
+// here 0xa3: a point of secp160r1 whose y also has a leading zero byte. The key's last 12 bytes are
+// the first 12 of x, all zero, under the IV.
+TEST_F(Interface, ShortNumbersCountFromTheirLowEnd) {
+  const Bytes d = fromHex("01"), x = fromHex("a3");
+  const Bytes y = fromHex("79104c5ec64af659fdb6ec535b4c8ac4ecd231");
+  const Bytes sharedX = Bytes(19) + x;
+  const Bytes expected =
+      runCipher(AlgorithmId::Aes256, ModeId::CbcEncrypt,
+                sharedX + fromHex("000102030405060708090a0b"), kDefaultIv, kPaddedPassword);
+  const auto padded = [](const Bytes& number) { return Bytes(20 - number.size()) + number; };
+  for (const bool isPadded : {false, true}) {
+    client_.useKeyPair(kEcdh);
+    const KeyId own = client_.unwrap(ecBlob(isPadded ? padded(d) : d, {}, {}));
+    const KeyId peer =
+        client_.unwrap(ecBlob({}, isPadded ? padded(x) : x, isPadded ? padded(y) : y));
+    const KeyId key = client_.derive(own, peer, KeySize::Bits256);
+    ASSERT_EQ(client_.result, Result::Ok) << "padded " << isPadded;
+    client_.useSymmetric(kAes256);
+    EXPECT_EQ(client_.encrypt(key, kPassword), expected) << "padded " << isPadded;
+  }
 }
 
 TEST_F(Interface, TwoGeneratedPairsAgreeThroughTheirBlobs) {

@@ -109,6 +109,77 @@ TEST(Pkcs1, TheFillerHasNoZeroEvenWhereItsReplacementWouldBeOne) {
   EXPECT_EQ(toHex(decoded.view()), toHex(message));
 }
 
+TEST(Pkcs1, EncryptionBlocksAreZeroTwoFillerZeroMessage) {
+  constexpr size_t kSize = 128;
+  const Bytes message = noise(20, 1);
+  const size_t fillerSize = kSize - 3 - message.size();
+  RsaBlock block, decoded;
+  ASSERT_EQ(PAXE_PKCS1_EncryptionPad(block, message, Selector::Encode, kSize), PAXE_OK);
+  const Bytes bytes(block.view().begin(), block.view().end());
+  ASSERT_EQ(bytes.size(), kSize);
+  EXPECT_EQ(firstOf(bytes, 2), Bytes({0, 2}));
+  const Bytes filler(&bytes[2], &bytes[2 + fillerSize]);
+  EXPECT_EQ(std::ranges::count(filler, 0), 0);
+  EXPECT_EQ(filler.back(), uint8_t(fillerSize * (fillerSize + 1))) << "the last is always replaced";
+  EXPECT_EQ(Bytes(&bytes[2 + fillerSize], bytes.data() + kSize), Bytes{0} + message);
+
+  for (const size_t damaged : {0, 1}) {
+    Bytes wrong = bytes;
+    wrong[damaged] ^= 1;
+    EXPECT_EQ(PAXE_PKCS1_EncryptionPad(decoded, wrong, Selector::Decode, kSize), PAXE_ERR_INVALID)
+        << "byte " << damaged;
+  }
+}
+
+// Laid out by hand: 00, then the seed and lHash ‖ zeros ‖ 01 ‖ message, each masked by the other.
+Bytes oaepBlock(const Bytes& labelHash, const Bytes& message, size_t size) {
+  const auto mask = [](Bytes& target, const Bytes& source) {
+    Bytes bytes(target.size());
+    PAXE_PKCS1_MGF1(bytes, source);
+    for (size_t i = 0; i < target.size(); ++i) target[i] ^= bytes[i];
+  };
+  Bytes seed = noise(20, 1);
+  Bytes data = labelHash + Bytes(size - 42 - message.size()) + Bytes{1} + message;
+  mask(data, seed);
+  mask(seed, data);
+  return Bytes{0} + seed + data;
+}
+
+TEST(Pkcs1, OaepBlocksCarryTheHashOfTheEmptyLabel) {
+  constexpr size_t kSize = 128;
+  const Bytes sha1OfNothing = fromHex("da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  const Bytes message = noise(30, 2);
+  RsaBlock decoded;
+  const auto decode = [&](const Bytes& labelHash) {
+    return PAXE_PKCS1_OAEP(decoded, oaepBlock(labelHash, message, kSize), Selector::Decode, kSize);
+  };
+  ASSERT_EQ(decode(sha1OfNothing), PAXE_OK);
+  EXPECT_EQ(toHex(decoded.view()), toHex(message));
+  Bytes otherHash = sha1OfNothing;
+  otherHash.back() ^= 1;
+  EXPECT_EQ(decode(otherHash), PAXE_ERR_INVALID);
+}
+
+// 00 01, FF up to byte 91, 00, the prefix of SHA-1 from byte 93 and the digest from byte 108.
+TEST(Pkcs1, SignatureBlocksTellABadPaddingFromABadDigest) {
+  constexpr size_t kSize = 128;
+  const Bytes digest = noise(20, 1);
+  RsaBlock block;
+  ASSERT_EQ(PAXE_PKCS1_SignaturePad(block, digest, Selector::Encode, kSize), PAXE_OK);
+  const Bytes good(block.view().begin(), block.view().end());
+  ASSERT_EQ(PAXE_PKCS1_SignaturePad(block, digest, Selector::Decode, kSize), PAXE_OK);
+
+  const std::pair<size_t, Error> kDamage[] = {{1, PAXE_ERR_INVALID},  {2, PAXE_ERR_INVALID},
+                                              {92, PAXE_ERR_INVALID}, {93, PAXE_ERR_VERIFY},
+                                              {108, PAXE_ERR_VERIFY}, {127, PAXE_ERR_VERIFY}};
+  for (const auto& [index, error] : kDamage) {
+    Bytes wrong = good;
+    wrong[index] ^= 1;
+    block.assign(wrong);
+    EXPECT_EQ(PAXE_PKCS1_SignaturePad(block, digest, Selector::Decode, kSize), error) << index;
+  }
+}
+
 TEST(Dsa, GeneratesAGroupAndKeysThatSign) {
   const RepeatableRandomness randomness;
   const Container c = create_VaultworkContainer(AlgorithmId::Dsa);
@@ -127,6 +198,10 @@ TEST(Dsa, GeneratesAGroupAndKeysThatSign) {
     EXPECT_EQ(verdictOn(*c, noise(size, 1), signature), PAXE_OK);
     EXPECT_EQ(verdictOn(*c, noise(size, 2), signature), PAXE_ERR_VERIFY);
   }
+  // Of a longer digest, both sides take the first 20 bytes.
+  const Bytes digest = noise(32, 3);
+  EXPECT_EQ(verdictOn(*c, firstOf(digest, 20), produced(*c, c->publicKey.sign, digest)), PAXE_OK);
+  EXPECT_EQ(verdictOn(*c, digest, produced(*c, c->publicKey.sign, firstOf(digest, 20))), PAXE_OK);
 }
 
 TEST(Dsa, DrawsAgainWhenAKeyOrHalfASignatureWouldBeZero) {
