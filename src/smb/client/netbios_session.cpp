@@ -144,6 +144,18 @@ Error openSocket(NetbiosSession& session) {
   return error;
 }
 
+// Connects to port 139 of the same host. One that fails at once leaves the race to the other.
+Socket startRival(SocketAddress peer) {
+  Socket rival;
+  if (failed(smbp_sock_socket({}, rival))) return nullptr;
+  peer.port = kSessionPort;
+  // Whether it has begun shows in the race itself.
+  static_cast<void>(smbp_sock_connect(*rival, peer));
+  return rival;
+}
+
+// From the second step on, a connect to port 139 may race the one asked for. Whichever connects
+// first wins, at the moment it does.
 Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry139) {
   Error error = openSocket(session);
   if (!failed(error)) error = smbp_sock_connect(*session.socket, peer);
@@ -152,12 +164,11 @@ Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry13
   Socket rival;
   while (error == Error::InProgress) {
     if (const Error verdict = session.shouldGiveUp(); failed(verdict)) return verdict;
-    if (smbp_sock_isconnected(rival.get())) return Error::ConnectionRefused;
-    if (std::exchange(alsoTry139, false) && !failed(smbp_sock_socket({}, rival))) {
-      peer.port = kSessionPort;
-      smbp_sock_connect(*rival, peer);
-    }
-    error = smbp_sock_connectwait(*session.socket, rival ? kRaceStep : kConnectStep);
+    if (std::exchange(alsoTry139, false)) rival = startRival(peer);
+    SocketRecord* const racing[] = {session.socket.get(), rival.get()};
+    error = smbp_sock_connectwait_any(racing, rival ? kRaceStep : kConnectStep);
+    if (!failed(error)) error = smbp_sock_connectstate(*session.socket);
+    if (failed(error) && smbp_sock_isconnected(rival.get())) return Error::ConnectionRefused;
   }
   return error;
 }

@@ -330,11 +330,27 @@ Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wa
 }
 
 Error smbp_sock_connectwait(SocketRecord& socket, Duration limit) {
+  SocketRecord* const sockets[] = {&socket};
+  if (const Error error = smbp_sock_connectwait_any(sockets, limit); failed(error)) return error;
+  return smbp_sock_connectstate(socket);
+}
+
+Error smbp_sock_connectwait_any(std::span<SocketRecord* const> sockets, Duration limit) {
   if (!isInitialised(__func__)) return Error::NoDevice;
+  // A connect only ever ends, so that one has ended when fewer are still under way.
+  const auto connecting = [sockets] {
+    return std::ranges::count_if(
+        sockets, [](const SocketRecord* socket) { return socket && socket->connecting; });
+  };
+  const auto atFirst = connecting();
   const Instant deadline = smbp_uptime() + limit;
-  while (socket.connecting && smbp_uptime() < deadline) {
+  while (atFirst > 0 && connecting() == atFirst && smbp_uptime() < deadline) {
     smbp_msleep(watcher, deadline - smbp_uptime());
   }
+  return Error::None;
+}
+
+Error smbp_sock_connectstate(const SocketRecord& socket) {
   if (socket.connected) return Error::None;
   return socket.connecting ? Error::InProgress : Error::NotConnected;
 }

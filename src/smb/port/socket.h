@@ -67,6 +67,13 @@ Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wa
 // InProgress when the limit ran out, NotConnected when the connect has failed.
 Error smbp_sock_connectwait(SocketRecord& socket, Duration limit);
 
+// Waits until the connect of one of the sockets has ended, either way, or the limit has run out.
+// Null sockets, and those that were not connecting, are left out.
+Error smbp_sock_connectwait_any(std::span<SocketRecord* const> sockets, Duration limit);
+
+// None once the socket has connected, InProgress while it connects, NotConnected otherwise.
+Error smbp_sock_connectstate(const SocketRecord& socket);
+
 bool smbp_sock_isconnected(const SocketRecord* socket);
 
 // After a failure with a part of the packet gone the socket is no longer connected, since the peer
