@@ -87,7 +87,7 @@ Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context
     return Error::BadAddress;
   }
   smb_rq rq;
-  smb_rq_setup(rq, share, command, context);
+  if (const Error error = smb_rq_setup(rq, share, command, context); failed(error)) return error;
   smb_rq_wbegin(rq);
   mb_add_user_mem(rq.message, callerMemory(record.words, record.wordCount * sizeof(uint16_t)));
   smb_rq_wend(rq);

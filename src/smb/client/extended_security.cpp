@@ -27,7 +27,7 @@ struct Exchange {
 };
 
 Error sendChunk(smb_rq& rq, Circuit& circuit, ByteView chunk) {
-  beginSessionSetup(rq, circuit);
+  if (const Error error = beginSessionSetup(rq, circuit); failed(error)) return error;
   mb_add_u16le(rq.message, uint16_t(chunk.size()));
   putCapabilities(rq);
   mb_put_mem(rq.message, chunk);

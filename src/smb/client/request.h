@@ -1,7 +1,7 @@
 // One SMB command: the message that goes out, and the reply that comes back.
 //
 //   smb_rq rq;
-//   smb_rq_setup(rq, share, command, context);
+//   if (failed(smb_rq_setup(rq, share, command, context))) ...
 //   smb_rq_wbegin(rq);  ...words into rq.message...  smb_rq_wend(rq);
 //   smb_rq_bbegin(rq);  ...bytes into rq.message...  smb_rq_bend(rq);
 //   smb_rq_run(rq);     ...rq.reply stands at its word count...

@@ -162,7 +162,7 @@ Error makePasswords(Circuit& circuit, Passwords& passwords) {
 Error buildPlainSetup(smb_rq& rq, Circuit& circuit) {
   Passwords passwords;
   if (const Error error = makePasswords(circuit, passwords); failed(error)) return error;
-  beginSessionSetup(rq, circuit);
+  if (const Error error = beginSessionSetup(rq, circuit); failed(error)) return error;
   mb_add_u16le(rq.message, uint16_t(passwords.caseInsensitive.size()));
   mb_add_u16le(rq.message, uint16_t(passwords.caseSensitive.size()));
   putCapabilities(rq);
@@ -220,7 +220,9 @@ Error smb_smb_negotiate(Circuit& circuit, const Context& context, const Context*
   const uint32_t capabilitiesBefore = circuit.server.capabilities;
   circuit.headerFlags2 |= flags2::kNtStatus;
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::Negotiate, context);
+  if (const Error error = smb_rq_setup(rq, circuit, Command::Negotiate, context); failed(error)) {
+    return error;
+  }
   putNoWords(rq);
   smb_rq_bbegin(rq);
   mb_put_mem(rq.message, kDialects);
@@ -259,7 +261,9 @@ Error smb_smb_ssnclose(Circuit& circuit, const Context& context) {
   if (circuit.userId == kNoId) return Error::None;
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::LogoffAndX, context);
+  if (const Error error = smb_rq_setup(rq, circuit, Command::LogoffAndX, context); failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   smb_rq_wend(rq);

@@ -28,14 +28,16 @@ std::string takeText(ByteView& bytes, Charset charset) {
 
 }  // namespace
 
-void beginSessionSetup(smb_rq& rq, Circuit& circuit) {
-  smb_rq_setup(rq, circuit, Command::SessionSetupAndX, circuit.io.context);
+Error beginSessionSetup(smb_rq& rq, Circuit& circuit) {
+  const Error error = smb_rq_setup(rq, circuit, Command::SessionSetupAndX, circuit.io.context);
+  if (failed(error)) return error;
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   mb_add_u16le(rq.message, uint16_t(circuit.server.maxBuffer));
   mb_add_u16le(rq.message, circuit.server.maxOutstanding);
   mb_add_u16le(rq.message, uint16_t(circuit.number));
   mb_add_u32le(rq.message, circuit.server.sessionKey);
+  return Error::None;
 }
 
 void putCapabilities(smb_rq& rq) {

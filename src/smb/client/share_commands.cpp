@@ -72,7 +72,10 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
 
   const Bytes password = sharePassword(share);
   smb_rq rq;
-  smb_rq_setup(rq, share, Command::TreeConnectAndX, context);
+  if (const Error error = smb_rq_setup(rq, share, Command::TreeConnectAndX, context);
+      failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   mb_add_u16le(rq.message, 0);  // Flags
@@ -100,7 +103,10 @@ Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
   if (share.treeId == kNoId) return Error::None;
   const primitives::ScopeExit forget([&] { share.treeId = kNoId; });
   smb_rq rq;
-  smb_rq_setup(rq, share, Command::TreeDisconnect, context);
+  if (const Error error = smb_rq_setup(rq, share, Command::TreeDisconnect, context);
+      failed(error)) {
+    return error;
+  }
   putNoWords(rq);
   putNoBytes(rq);
   return smb_rq_run(rq);
@@ -108,7 +114,10 @@ Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
 
 Error smb_cmd_echo(Circuit& circuit) {
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::Echo, circuit.io.context);
+  if (const Error error = smb_rq_setup(rq, circuit, Command::Echo, circuit.io.context);
+      failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_add_u16le(rq.message, 1);  // EchoCount
   smb_rq_wend(rq);
