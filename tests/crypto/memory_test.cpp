@@ -2,67 +2,18 @@
 // its own, because it replaces the allocation functions.
 #include <gmock/gmock.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
-#include <new>
 
 #include "crypto/client.h"
 #include "crypto/core_helpers.h"
 #include "crypto/keys.h"
 #include "support/scoped_variable.h"
+#include "support/watched_heap.h"
 
 namespace crypto {
 namespace {
 
 using namespace test;
-
-// While it lives, grants only so many allocations, and searches every freed block for `secret`.
-class WatchedHeap {
- public:
-  explicit WatchedHeap(size_t grants, ByteView secret = {}) : grants_(grants), secret_(secret) {
-    current_ = this;
-  }
-  ~WatchedHeap() { current_ = nullptr; }
-
-  bool hasRefused() const { return hasRefused_; }
-  bool secretWasFreed() const { return secretWasFreed_; }
-
-  static void* allocate(size_t size) {
-    if (current_ && !current_->grant()) return nullptr;
-    auto* header = static_cast<Header*>(std::calloc(1, sizeof(Header) + size));
-    return header ? new (header) Header{size} + 1 : nullptr;
-  }
-
-  static void release(void* block) {
-    if (!block) return;
-    Header* header = static_cast<Header*>(block) - 1;
-    if (current_) current_->search({static_cast<const uint8_t*>(block), header->size});
-    std::free(header);
-  }
-
- private:
-  struct alignas(2 * sizeof(size_t)) Header {
-    size_t size;
-  };
-
-  bool grant() {
-    hasRefused_ = grants_ == 0;
-    if (!hasRefused_) --grants_;
-    return !hasRefused_;
-  }
-
-  void search(ByteView block) {
-    const auto found = std::search(block.begin(), block.end(), secret_.begin(), secret_.end());
-    if (!secret_.empty() && found != block.end()) secretWasFreed_ = true;
-  }
-
-  static inline WatchedHeap* current_ = nullptr;
-  size_t grants_;
-  ByteView secret_;
-  bool hasRefused_ = false;
-  bool secretWasFreed_ = false;
-};
 
 // Refuses the call's first allocation, then its second, and so on until it has all that it needs.
 void expectShortageAnswers(uint32_t code, const std::function<Result()>& call) {
@@ -170,15 +121,3 @@ TEST(FreedMemory, HoldsNoKeyOfAContainer) {
 
 }  // namespace
 }  // namespace crypto
-
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return crypto::WatchedHeap::allocate(size);
-}
-
-void* operator new(size_t size) {
-  if (void* block = crypto::WatchedHeap::allocate(size)) return block;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept { crypto::WatchedHeap::release(block); }
-void operator delete(void* block, size_t) noexcept { crypto::WatchedHeap::release(block); }
