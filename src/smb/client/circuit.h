@@ -45,7 +45,7 @@ struct ServerFacts {
 };
 
 // The requests that it has signed share it, since their replies may be read after a reconnect.
-using SigningKey = std::shared_ptr<const Bytes>;
+using SigningKey = std::shared_ptr<const SecretBytes>;
 
 struct Signing {
   SigningKey key;  // null until a session setup has made one

@@ -133,9 +133,10 @@ void useCharset(Circuit& circuit, Charset charset) {
   if (charset == Charset::Unicode) circuit.headerFlags2 |= flags2::kUnicode;
 }
 
+// The first may be the password itself.
 struct Passwords {
-  Bytes caseInsensitive;
-  Bytes caseSensitive;
+  SecretBytes caseInsensitive;
+  SecretBytes caseSensitive;
 };
 
 Error makePasswords(Circuit& circuit, Passwords& passwords) {

@@ -26,13 +26,13 @@ std::string_view smb_share_service_text(ShareType type) {
   }
 }
 
-// Only a server with share-level security wants one here.
-Bytes sharePassword(const Share& share) {
+// Only a server with share-level security wants one here, which may be the password itself.
+SecretBytes sharePassword(const Share& share) {
   const Circuit& circuit = share.circuit();
   if (circuit.has(circuit_flag::kUserLevel)) return {0};
   const auto password =
       std::string_view(smb_share_circuit_password(share)).substr(0, kMaxSharePassword);
-  Bytes bytes;
+  SecretBytes bytes;
   if (circuit.has(circuit_flag::kEncryptedPasswords)) {
     append(bytes, smb_make_lm_response(password, circuit.server.challenge));
   } else {
@@ -70,7 +70,7 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
     return Error::Authentication;
   }
 
-  const Bytes password = sharePassword(share);
+  const SecretBytes password = sharePassword(share);
   smb_rq rq;
   if (const Error error = smb_rq_setup(rq, share, Command::TreeConnectAndX, context);
       failed(error)) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "primitives/wipe.h"
 #include "smb/port/hash_primitives.h"
 
 namespace smb {
@@ -15,10 +14,7 @@ constexpr std::string_view kDummySignature = "BSRSPLY ";
 
 void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) {
   if (!circuit.signs()) return;
-  const std::shared_ptr<Bytes> key(new Bytes, [](Bytes* bytes) {
-    primitives::wipe(bytes->data(), bytes->size());
-    delete bytes;
-  });
+  const auto key = std::make_shared<SecretBytes>();
   key->reserve(sessionKey.size() + response.size());
   append(*key, sessionKey);
   append(*key, response);
@@ -46,11 +42,13 @@ Signature signatureOf(const mbuf& message, ByteView key, uint32_t sequence) {
 }  // namespace
 
 void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response) {
-  setKey(circuit, md4(ntHash), response);
+  const SecretHash sessionKey{md4(ntHash)};
+  setKey(circuit, sessionKey, response);
 }
 
 void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof) {
-  setKey(circuit, smb_compute_hmac_md5(ntlmV2Hash, proof), {});
+  const SecretHash sessionKey{smb_compute_hmac_md5(ntlmV2Hash, proof)};
+  setKey(circuit, sessionKey, {});
 }
 
 void smb_signing_forget(Circuit& circuit) { circuit.signing = {}; }

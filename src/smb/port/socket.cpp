@@ -362,7 +362,7 @@ bool smbp_sock_isconnected(const SocketRecord* socket) {
 Error smbp_sock_sendmbuf(SocketRecord& socket, Packet packet) {
   if (!isInitialised(__func__)) return Error::NoDevice;
   if (!socket.connected) return Error::NotConnected;
-  const Bytes bytes = flatten(packet.get());
+  const auto bytes = flatten<SecretBytes>(packet.get());
   ByteView rest = bytes;
   const NetResult result = sendAll(socket, rest);
   if (!result.ok() && rest.size() < bytes.size()) socket.connected = false;
