@@ -161,7 +161,7 @@ TEST_F(NetbiosTest, AConnectThatHangsCanBeInterrupted) {
   auto result = startNegotiate({});
   clock.expire(2s);
   clock.awaitWaitOf(2s);
-  client->control(smb::Control::Interrupt);
+  EXPECT_EQ(client->control(smb::Control::Interrupt), Error::None);
   EXPECT_EQ(clock.runUntil(std::move(result)), Error::Interrupted);
 }
 

@@ -49,7 +49,7 @@ TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
   for (const auto& [command, count] :
        {std::pair(Command::WriteAndX, 0), {Command::ReadAndX, 0xFFFF}}) {
     smb_rq rq;
-    smb_rq_setup(rq, circuit, command, context);
+    EXPECT_EQ(smb_rq_setup(rq, circuit, command, context), smb::Error::None);
     smb_rq_bbegin(rq);
     mb_put_mem(rq.message, Bytes(0x10001));
     smb_rq_bend(rq);

@@ -7,8 +7,11 @@ namespace smb {
 namespace {
 
 void smb_co_gone(ConnectionObject& object, const Context& context) {
-  while (object.lockDepth > 0) smbp_msleep(&object.lockDepth);
-  if (object.goneHook) orOutOfMemory([&] { return object.goneHook(object, context); });
+  while (object.lockDepth > 0) sleepOn(&object.lockDepth);
+  if (object.goneHook) {
+    // The object goes whatever became of its farewell.
+    static_cast<void>(orOutOfMemory([&] { return object.goneHook(object, context); }));
+  }
 
   ConnectionObject* parent = object.parent;
   if (parent) std::erase(parent->children, &object);
@@ -24,7 +27,8 @@ void smb_co_gone(ConnectionObject& object, const Context& context) {
 void smb_co_init(ConnectionObject& object, ConnectionObject::Level level) {
   object.level = level;
   object.useCount = 1;
-  smb_conn_lock(object);
+  // A new object is not gone, so that it can always be locked.
+  static_cast<void>(smb_conn_lock(object));
 }
 
 void adopt(ConnectionObject& parent, ConnectionObject& child) {

@@ -164,7 +164,7 @@ Error smb_sm_done() {
 }
 
 void awaitEndOfCircuit() {
-  if (circuitList->useCount > 1) smbp_msleep(&circuitList->children);
+  if (circuitList->useCount > 1) sleepOn(&circuitList->children);
 }
 
 Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& circuit,
@@ -248,7 +248,7 @@ void smb_vc_reconnect_rel(Circuit& circuit) {
   for (Error error; failed(error = smbp_kernel_thread_start(release, thread));) {
     debugPrint("!ERROR! %s: Starting the reconnect vc release thread failed! %d\n", __func__,
                error);
-    smbp_msleep(&circuit.io, kPause);
+    sleepOn(&circuit.io, kPause);
   }
   smbp_thread_deallocate(thread);
 }

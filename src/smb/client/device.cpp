@@ -66,7 +66,8 @@ Error load() {
   loaded->major = cdevsw_add(kNoMajor, kOperations);
   if (loaded->major == kNoMajor) {
     debugPrint("!ERROR! %s: smb: cdevsw_add", "smb_device_load");
-    smb_sm_done();
+    // No circuit can exist yet.
+    static_cast<void>(smb_sm_done());
     return Error::Busy;
   }
   driver = loaded.release();

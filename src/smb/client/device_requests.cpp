@@ -39,7 +39,8 @@ Error copyReply(md_chain& reply, SimpleRequestRecord& record) {
   record.replyWordCount = md_get_u8(reply);
   const size_t wordsSize = record.replyWordCount * sizeof(uint16_t);
   if (wordsSize > buffer.size()) return Error::BadReply;
-  md_copy_user_mem(reply, buffer.first(wordsSize));
+  // The chain keeps a failure, which the copy of the bytes returns.
+  static_cast<void>(md_copy_user_mem(reply, buffer.first(wordsSize)));
 
   const uint16_t byteCount = md_get_u16le(reply);
   if (wordsSize + byteCount > buffer.size()) return Error::BadReply;

@@ -150,7 +150,8 @@ Error smb_gss_ssnsetup(Circuit& circuit) {
     return Error::None;
   }
   debugPrint("%s: Got guest access, but wanted real access, logging off.\n", __func__);
-  smb_smb_ssnclose(circuit, circuit.io.context);
+  // The session is refused whether the server has heard the logoff or not.
+  static_cast<void>(smb_smb_ssnclose(circuit, circuit.io.context));
   return Error::Authentication;
 }
 

@@ -30,7 +30,10 @@ void openTransport(IoThread& io) {
 }
 
 void closeTransport(IoThread& io) {
-  if (const auto transport = std::move(io.circuit.transport)) smb_nbst_disconnect(*transport);
+  if (const auto transport = std::move(io.circuit.transport)) {
+    // One that has no connection left needs no ending.
+    static_cast<void>(smb_nbst_disconnect(*transport));
+  }
 }
 
 Error requireState(const IoThread& io, IoState wanted, const char* function) {
@@ -70,7 +73,10 @@ Error smb_iod_negotiate(IoThread& io, const Context* caller) {
 }
 
 void smb_iod_logoff_and_close(IoThread& io) {
-  if (io.state == IoState::Active) smb_smb_ssnclose(io.circuit, io.context);
+  if (io.state == IoState::Active) {
+    // The connection ends whether the server has heard the farewell or not.
+    static_cast<void>(smb_smb_ssnclose(io.circuit, io.context));
+  }
   io.circuit.userId = kNoId;
   io.state = IoState::NotConnected;
   io.reconnecting = false;
@@ -118,15 +124,16 @@ void smb_iod_run_once(IoThread& io) {
 void run(IoThread& io) {
   while (!io.shutdown) {
     io.hasWork = false;
-    runOrDie(io, [&] {
+    // A shortage there has marked the circuit dead, which the loop sees.
+    static_cast<void>(runOrDie(io, [&] {
       smb_iod_run_once(io);
       if (io.reconnecting) smb_iod_reconnect(io);
       return Error::None;
-    });
+    }));
     if (io.slowReconnect && io.state != IoState::Dead && smb_circuit_busy_shares(io.circuit) == 0) {
       smb_iod_mark_dead(io);
     }
-    if (!io.hasWork) smbp_msleep(&io, kIdleSleep);
+    if (!io.hasWork) sleepOn(&io, kIdleSleep);
   }
 }
 
@@ -143,14 +150,16 @@ Error smb_iod_create(IoThread& io) {
 void smb_iod_stop(IoThread& io) {
   io.shutdown = true;
   smb_iod_transport_upcall(io);
-  smbp_kernel_thread_wait(io.thread);
+  // The thread was started, and the kernel outlives every circuit.
+  static_cast<void>(smbp_kernel_thread_wait(io.thread));
 }
 
 Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller) {
   IoThread::PostedEvent posted{event, caller};
   io.events.push_back(&posted);
   smb_iod_transport_upcall(io);
-  smbp_msleep(&posted);
+  // Without a limit only the I/O thread ends this sleep, once it has handled the event.
+  static_cast<void>(smbp_msleep(&posted));
   return posted.result;
 }
 

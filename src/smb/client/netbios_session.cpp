@@ -100,7 +100,8 @@ Error receivePiece(SocketRecord& socket, size_t size, Packet& body) {
     if (failed(error)) return error;
     if (part->data.empty()) return closedByServer("nbssn_recv");
     size -= part->data.size();
-    mbuf_append_chain(body, std::move(part));
+    // A piece that has just come heads no queue, so that it can always be appended.
+    static_cast<void>(mbuf_append_chain(body, std::move(part)));
   }
   return Error::None;
 }
@@ -133,9 +134,12 @@ Error openSocket(NetbiosSession& session) {
     return error;
   }
   SocketRecord& socket = *session.socket;
-  smbp_sock_setsockopt(socket, SocketOption::ReceiveTimeout, kSocketTimeout.count());
-  smbp_sock_setsockopt(socket, SocketOption::SendTimeout, kSocketTimeout.count());
-  Error error = setBufferSize(socket, SocketOption::SendBuffer, session.sendBufferSize);
+  Error error = smbp_sock_setsockopt(socket, SocketOption::ReceiveTimeout, kSocketTimeout.count());
+  if (!failed(error)) {
+    error = smbp_sock_setsockopt(socket, SocketOption::SendTimeout, kSocketTimeout.count());
+  }
+  if (!failed(error))
+    error = setBufferSize(socket, SocketOption::SendBuffer, session.sendBufferSize);
   if (!failed(error)) {
     error = setBufferSize(socket, SocketOption::ReceiveBuffer, session.receiveBufferSize);
   }
@@ -191,7 +195,7 @@ Error exchangeSessionRequest(NetbiosSession& session, const Bytes& calledName,
     const Error error = nbssn_recv(session, response);
     if (error != Error::WouldBlock) return error;
     if (smbp_uptime() >= deadline) return Error::TimedOut;
-    smbp_msleep(session.channel, deadline - smbp_uptime());
+    sleepOn(session.channel, deadline - smbp_uptime());
   }
 }
 
@@ -216,7 +220,8 @@ Error requestSession(NetbiosSession& session, const Bytes& calledName, bool also
       return Error::ConnectionAborted;
     }
 
-    smb_nbst_disconnect(session);
+    // The session request was answered, so that there is a connection to end.
+    static_cast<void>(smb_nbst_disconnect(session));
     if (const Error error = nb_tcp_connect(session, retargetAddress(response), alsoTry139);
         failed(error)) {
       return error;
@@ -239,7 +244,8 @@ Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bo
     }
   }
   session.established = !failed(error);
-  if (failed(error)) smb_nbst_disconnect(session);
+  // A connect that failed may have left no socket to close.
+  if (failed(error)) static_cast<void>(smb_nbst_disconnect(session));
   return error;
 }
 
@@ -248,7 +254,8 @@ Error smb_nbst_disconnect(NetbiosSession& session) {
   if (!socket) return Error::NotConnected;
   session.established = false;
   session.headerFill = 0;
-  smbp_sock_shutdown(*socket, Directions::Both);
+  // The socket is closed in any case, also when it never connected.
+  static_cast<void>(smbp_sock_shutdown(*socket, Directions::Both));
   return Error::None;
 }
 

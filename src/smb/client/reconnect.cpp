@@ -40,7 +40,7 @@ bool isBusy(const ConnectionObject* child) {
 void pause(IoThread& io) {
   const Instant end = smbp_uptime() + kPause;
   while (smbp_uptime() < end && smb_circuit_busy_shares(io.circuit) > 0) {
-    smbp_msleep(&io, end - smbp_uptime());
+    sleepOn(&io, end - smbp_uptime());
   }
 }
 
@@ -95,7 +95,8 @@ Outcome logOn(IoThread& io) {
 Error restoreSession(IoThread& io) {
   for (int pauses = 1;;) {
     io.state = IoState::Connecting;
-    smb_nbst_disconnect(*io.circuit.transport);
+    // There may be no connection left to end.
+    static_cast<void>(smb_nbst_disconnect(*io.circuit.transport));
     Outcome outcome = connect(io, pauses);
     if (!failed(outcome.error)) outcome = negotiate(io);
     if (!failed(outcome.error)) outcome = logOn(io);

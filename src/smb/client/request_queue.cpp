@@ -220,11 +220,12 @@ Error waitForSlot(const smb_rq& rq, IoThread& io) {
     const int slots = io.circuit.server.maxOutstanding;
     if (slots == 0) {
       debugPrint("!ERROR! %s: maxmux == 0\n", "smb_iod_rq_enqueue");
-      smb_iod_post_event(io, IoEvent::MarkDead);
+      // The request fails whether the circuit could be marked or not.
+      static_cast<void>(smb_iod_post_event(io, IoEvent::MarkDead));
       return Error::BrokenPipe;
     }
     if (std::ranges::count_if(io.requests, takesSlot) < slots) return Error::None;
-    smbp_msleep(&io.requests);
+    sleepOn(&io.requests);
   }
 }
 
@@ -241,7 +242,7 @@ void serveUntilNews(const smb_rq& rq, IoThread& io) {
     io.hasWork = false;
     smb_iod_sendall(io);
     smb_iod_recvall(io);
-    if (!hasNews(rq) && !io.hasWork) smbp_msleep(&io, kInternalWait);
+    if (!hasNews(rq) && !io.hasWork) sleepOn(&io, kInternalWait);
   }
   io.hasWork = true;
 }
@@ -264,14 +265,14 @@ Error smb_iod_rq_enqueue(smb_rq& rq) {
 void sendAgain(smb_rq& rq) {
   rq.state = State::NotSent;
   smb_iod_transport_upcall(rq.circuit->io);
-  while (rq.state != State::Sent && !hasNews(rq)) smbp_msleep(&rq);
+  while (rq.state != State::Sent && !hasNews(rq)) sleepOn(&rq);
 }
 
 bool hasNews(const smb_rq& rq) { return rq.repliesReceived > rq.repliesSeen || failed(rq.error); }
 
 Error smb_iod_waitrq(smb_rq& rq) {
   if (rq.isInternal()) serveUntilNews(rq, rq.circuit->io);
-  while (!hasNews(rq)) smbp_msleep(&rq);
+  while (!hasNews(rq)) sleepOn(&rq);
   if (!rq.takesSeveralReplies) smb_iod_dequeue_rq(rq);
   if (rq.repliesSeen == rq.repliesReceived) return rq.error;
   ++rq.repliesSeen;
@@ -279,7 +280,7 @@ Error smb_iod_waitrq(smb_rq& rq) {
 }
 
 void smb_iod_dequeue_rq(smb_rq& rq) {
-  while (rq.beingSent) smbp_msleep(&rq);
+  while (rq.beingSent) sleepOn(&rq);
   IoThread& io = rq.circuit->io;
   if (io.requests.remove(&rq) != 0) smbp_wakeup(&io.requests);
 }
@@ -312,7 +313,8 @@ void smb_iod_sendall(IoThread& io) {
     smb_iod_begin_reconnect(io);
   } else if (health == Health::Slow && !io.reconnecting &&
              smb_time_passed(std::max(io.lastReceive, io.lastSend), kEchoAfter)) {
-    smb_cmd_echo(io.circuit);
+    // What became of the echo shows in the next round's time-outs.
+    static_cast<void>(smb_cmd_echo(io.circuit));
   }
 }
 

@@ -48,8 +48,9 @@ void putCapabilities(smb_rq& rq) {
 }
 
 void putClientNames(smb_rq& rq) {
-  smb_put_dstring(rq.message, rq.circuit->charset(), kNativeOs);
-  smb_put_dstring(rq.message, rq.circuit->charset(), kNativeLanManager);
+  // Our own names fit in either form.
+  static_cast<void>(smb_put_dstring(rq.message, rq.circuit->charset(), kNativeOs));
+  static_cast<void>(smb_put_dstring(rq.message, rq.circuit->charset(), kNativeLanManager));
   smb_rq_bend(rq);
 }
 

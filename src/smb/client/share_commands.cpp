@@ -84,7 +84,8 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
   smb_rq_bbegin(rq);
   mb_put_mem(rq.message, password);
   if (const Error error = putPath(rq.message, share); failed(error)) return error;
-  smb_put_dstring(rq.message, Charset::Oem, smb_share_service_text(share.type));
+  // The service names are short and plain.
+  static_cast<void>(smb_put_dstring(rq.message, Charset::Oem, smb_share_service_text(share.type)));
   smb_rq_bend(rq);
 
   if (const Error error = smb_rq_run(rq); failed(error)) return error;

@@ -75,7 +75,8 @@ struct Incoming {
     const size_t length = mbuf_packet_length(piece.get());
     if (length < count || length > kMaxCount) return Error::InvalidArgument;
     mbuf_trim(*piece, -ptrdiff_t(length - count));
-    mbuf_append_chain(bytes, std::move(piece));
+    // A piece that was split off heads no queue, so that it can always be appended.
+    static_cast<void>(mbuf_append_chain(bytes, std::move(piece)));
     received += count;
     return Error::None;
   }
@@ -152,7 +153,8 @@ Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload) {
     transaction.replyHeader = rq.replyHeader;
     return error;
   }
-  md_advance_record(rq.reply);
+  // The next reply may not have come yet. The read of it waits.
+  static_cast<void>(md_advance_record(rq.reply));
   while (!payload.isDone() && !hasNews(rq)) {
     const Error error = buildSecondary(rq, transaction.fileId, payload);
     if (failed(error)) return error;
@@ -171,7 +173,8 @@ Error readPiece(md_chain& reply, Incoming& parameters, Incoming& data) {
   const bool dataInOrder = data.readPlace(reply);
   const uint8_t setupCount = md_get_u8(reply);
   // A reserved byte, the setup words and the byte count.
-  if (failed(skipBytes(reply, 1 + 2 * setupCount + 2))) return reply.error;
+  skipBytes(reply, 1 + 2 * setupCount + 2);
+  if (failed(reply.error)) return reply.error;
 
   if (!parametersInOrder) {
     debugPrint("!ERROR! %s: Can't handle misordered parameters %d:%d", "smb_t2_reply",
@@ -204,7 +207,8 @@ Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
     if (endsTransaction(verdict, rq.replyHeader)) return verdict;
     if (failed(verdict)) result = verdict;
     if (const Error error = readPiece(reply, parameters, data); failed(error)) return error;
-    md_advance_record(reply);
+    // The next piece may not have come yet. The read of it waits.
+    static_cast<void>(md_advance_record(reply));
   }
   return result;
 }

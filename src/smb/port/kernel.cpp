@@ -70,7 +70,10 @@ Error startKernel() {
 }
 
 void stopKernel() {
-  while (abandoned) smbp_kernel_thread_wait(std::exchange(abandoned, abandoned->nextAbandoned));
+  while (abandoned) {
+    // The kernel is still up, and each of them was started.
+    static_cast<void>(smbp_kernel_thread_wait(std::exchange(abandoned, abandoned->nextAbandoned)));
+  }
   initialised = false;
   for (WaitQueue*& queue : waitQueues) smbp_wait_queue_destroy(queue);
 }

@@ -38,6 +38,11 @@ enum class AfterSleep { Relock, LeaveUnlocked };
 Error smbp_msleep(Channel channel, std::optional<Duration> limit = {}, lck_mtx* mutex = nullptr,
                   AfterSleep after = AfterSleep::Relock);
 
+// For a sleeper that looks again at what it waits for, however the sleep ended.
+inline void sleepOn(Channel channel, std::optional<Duration> limit = {}) {
+  static_cast<void>(smbp_msleep(channel, limit));
+}
+
 // Wakes all that sleep on the channel now. It is not remembered for later ones.
 void smbp_wakeup(Channel channel);
 

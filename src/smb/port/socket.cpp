@@ -190,7 +190,7 @@ void stopWatching(SocketRecord& socket) {
   if (!socket.wantsData && !socket.connecting) return;
   socket.wantsData = socket.connecting = false;
   smbp_socket_wakeup_upcall_thread();
-  smbp_msleep(watcher);
+  sleepOn(watcher);
 }
 
 // These three give up the global lock, and touch nothing that another thread writes.
@@ -262,7 +262,8 @@ void smbp_sock_cleanup() {
   if (!watcher->sockets.empty()) debugPrint("smbp_sock_cleanup: still have upcalls for sockets");
   watcher->exit = true;
   smbp_socket_wakeup_upcall_thread();
-  smbp_kernel_thread_wait(watcher->thread);
+  // The kernel is still up, and the watcher was started.
+  static_cast<void>(smbp_kernel_thread_wait(watcher->thread));
   delete std::exchange(watcher, nullptr);
   platform::stopSockets();
 }
@@ -345,7 +346,7 @@ Error smbp_sock_connectwait_any(std::span<SocketRecord* const> sockets, Duration
   const auto atFirst = connecting();
   const Instant deadline = smbp_uptime() + limit;
   while (atFirst > 0 && connecting() == atFirst && smbp_uptime() < deadline) {
-    smbp_msleep(watcher, deadline - smbp_uptime());
+    sleepOn(watcher, deadline - smbp_uptime());
   }
   return Error::None;
 }
