@@ -76,9 +76,11 @@ TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
 }
 
 TEST_F(KernelTest, AQueueInWhichAThreadSleepsIsNotDestroyed) {
+  assertGlobalLockHeld();
   WaitQueue* queue = nullptr;
   ASSERT_EQ(smbp_wait_queue_create(queue), Error::None);
   KernelThread* waker = startThread([&] {
+    assertGlobalLockHeld();
     smbp_wait_queue_destroy(queue);
     smbp_wait_queue_broadcast(*queue, this);
   });
@@ -100,6 +102,7 @@ TEST(Kernel, TheStopWaitsForThreadsThatNobodyElseDoes) {
     smbp_thread_deallocate(thread);
   }
   EXPECT_TRUE(finished);
+  const Locked lock(globalLock());
   EXPECT_EQ(smbp_kernel_thread_start([] {}, thread), Error::Io);
   EXPECT_EQ(smbp_kernel_thread_start({}, thread), Error::Interrupted);
   EXPECT_EQ(smbp_kernel_thread_wait(nullptr), Error::Interrupted);
@@ -116,7 +119,9 @@ TEST(Kernel, StartsAndStopsDoNotNestAndASocketMayOutliveThem) {
   }
   smbp_cleanup();
   smbp_cleanup();
+  const Locked lock(globalLock());
   EXPECT_EQ(smbp_sock_connect(*socket, {}), Error::NoDevice);
+  socket.reset();
 }
 
 // Each operation is also done to plain bytes.
@@ -280,13 +285,16 @@ TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
   mb_begin(flood);
   mb_put_mem(flood, Bytes(32 << 20));
 
-  const Unlocked others(globalLock());
-  EXPECT_EQ(clock.runUntil(std::async(std::launch::async,
-                                      [&] {
-                                        const Locked sending(globalLock());
-                                        return smbp_sock_sendmbuf(*socket, mb_take_chain(flood));
-                                      })),
-            Error::TimedOut);
+  assertGlobalLockHeld();
+  {
+    const Unlocked others(globalLock());
+    EXPECT_EQ(clock.runUntil(std::async(std::launch::async,
+                                        [&] {
+                                          const Locked sending(globalLock());
+                                          return smbp_sock_sendmbuf(*socket, mb_take_chain(flood));
+                                        })),
+              Error::TimedOut);
+  }
   EXPECT_FALSE(smbp_sock_isconnected(socket.get()));
 }
 

@@ -75,6 +75,7 @@ TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
 
 // Each command that sets up a request gives up when that fails, whatever it had to do before.
 TEST_F(RequestTest, ACommandOutsideTheTreeFailsAsItsSetupDoes) {
+  const Locked lock(globalLock());
   Circuit looseCircuit;
   Share share;
   looseCircuit.level = Level::Circuit;

@@ -16,8 +16,8 @@ namespace {
 using primitives::ScopeExit;
 using Level = ConnectionObject::Level;
 
-constinit ConnectionObject* circuitList = nullptr;
-constinit uint32_t nextCircuitNumber = 1;
+constinit ConnectionObject* circuitList GUARDED_BY(globalLock()) = nullptr;
+constinit uint32_t nextCircuitNumber GUARDED_BY(globalLock()) = 1;
 
 void forgetCredentials(Circuit& circuit) {
   primitives::wipe(circuit.credentials.password.data(), circuit.credentials.password.size());
@@ -38,7 +38,7 @@ void smb_circuit_free(ConnectionObject& object) {
 
 // It is listed and locked, but has no I/O thread yet.
 Circuit& smb_circuit_create(const NegotiateRecord& record, const NetbiosAddress& server,
-                            const std::optional<NetbiosAddress>& local) {
+                            const std::optional<NetbiosAddress>& local) REQUIRES(globalLock()) {
   auto circuit = std::make_unique<Circuit>();
   smb_co_init(*circuit, Level::Circuit);
   circuit->goneHook = smb_circuit_gone_hook;
@@ -68,7 +68,8 @@ bool isOfWantedUser(const Circuit& circuit, const NegotiateRecord& record) {
   return user.empty() || user == circuit.credentials.userName;
 }
 
-Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord& record) {
+Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord& record)
+    REQUIRES(globalLock()) {
   if (record.requestedFlags & circuit_flag::kPrivate) return nullptr;
   for (ConnectionObject* child : circuitList->children) {
     auto& circuit = static_cast<Circuit&>(*child);
@@ -254,6 +255,7 @@ void smb_vc_reconnect_rel(Circuit& circuit) {
 }
 
 void smb_circuit_prepare_reconnect(Circuit& circuit) {
+  assertGlobalLockHeld();
   circuit.headerFlags2 &= kInitialFlags2;
   circuit.number = nextCircuitNumber++;
   circuit.nextMid = 0;

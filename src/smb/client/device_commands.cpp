@@ -38,7 +38,7 @@ Error bind(const Call& call, Object*& field, Object* object) {
   return call.device.open ? Error::AlreadyConnected : Error::BadDescriptor;
 }
 
-Error negotiate(const Call& call) {
+Error negotiate(const Call& call) REQUIRES(globalLock()) {
   Circuit* circuit = nullptr;
   const Error error = smb_devreq_negotiate(call.record<NegotiateRecord>(), call.context, circuit,
                                            call.device.connectOptions);

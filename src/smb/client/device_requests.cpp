@@ -61,7 +61,7 @@ Error copyBlock(Packet block, Address& address, uint16_t& limit) {
 }  // namespace
 
 Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circuit*& circuit,
-                           ConnectOptions& options) {
+                           ConnectOptions& options) REQUIRES(globalLock()) {
   record.options &= ~NegotiateRecord::kReused;
   if (const Error error = smb_sm_connect(record, context, circuit, options); failed(error)) {
     return error;

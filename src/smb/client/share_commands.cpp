@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kMaxSharePassword = 128;
 
-constinit uint32_t echoCounter = 0;
+constinit uint32_t echoCounter GUARDED_BY(globalLock()) = 0;
 
 std::string_view smb_share_service_text(ShareType type) {
   switch (type) {
@@ -114,6 +114,7 @@ Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
 }
 
 Error smb_cmd_echo(Circuit& circuit) {
+  assertGlobalLockHeld();
   smb_rq rq;
   if (const Error error = smb_rq_setup(rq, circuit, Command::Echo, circuit.io.context);
       failed(error)) {

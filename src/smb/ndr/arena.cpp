@@ -41,4 +41,9 @@ void* ndr_arena_alloc(ndr_arena& arena, uint64_t size) {
   return block + 1;
 }
 
+uint64_t ndr_arena_total(ndr_arena& arena) {
+  const smb::Locked lock(arena.mutex);
+  return arena.total;
+}
+
 }  // namespace ndr

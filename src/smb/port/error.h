@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include "primitives/thread_annotations.h"
+
 namespace smb {
 
 enum class [[nodiscard]] Error : int32_t{
@@ -80,8 +82,8 @@ enum class [[nodiscard]] Error : int32_t{
 constexpr bool failed(Error error) { return error != Error::None; }
 
 // Inside the client, running out of memory throws. Its entry points and threads make a number of
-// it.
-Error orOutOfMemory(auto operation) {
+// it. The operation runs under whatever locks the caller holds, and says which it needs.
+Error orOutOfMemory(auto operation) NO_THREAD_SAFETY_ANALYSIS {
   try {
     return operation();
   } catch (const std::bad_alloc&) {

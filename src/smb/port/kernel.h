@@ -21,9 +21,15 @@ using platform::Instant;
 
 lck_mtx& globalLock();
 
+// For code that runs under the global lock where the analysis cannot see it taken: on a kernel
+// thread, and in the services below, whose callers are the whole client.
+inline void assertGlobalLockHeld() KF_THREAD_ANNOTATION(assert_capability(globalLock())) {
+  lck_mtx_assert_held(globalLock());
+}
+
 // Sleeps and threads work between these two. The stop returns when every thread has ended.
-Error startKernel();
-void stopKernel();
+Error startKernel() REQUIRES(globalLock());
+void stopKernel() REQUIRES(globalLock());
 
 // Whether the kernel is started. If not, it reports that in the name of `service`.
 bool isInitialised(const char* service);

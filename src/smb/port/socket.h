@@ -17,8 +17,8 @@
 
 namespace smb {
 
-Error startSocketLayer();
-void smbp_sock_cleanup();
+Error startSocketLayer() REQUIRES(globalLock());
+void smbp_sock_cleanup() REQUIRES(globalLock());
 
 // An address as the client's callers write it.
 struct SocketAddress {
