@@ -106,8 +106,9 @@ Error coreRead(Piece& piece) {
 
 Error smb_cmd_write_andx(Piece& piece) {
   smb_rq rq;
-  if (const Error error = beginAndXWords(rq, Command::WriteAndX, piece); failed(error))
+  if (const Error error = beginAndXWords(rq, Command::WriteAndX, piece); failed(error)) {
     return error;
+  }
   mb_add_u32le(rq.message, 0);  // Timeout
   mb_add_u16le(rq.message, 0);  // WriteMode
   mb_add_u16le(rq.message, 0);  // Remaining

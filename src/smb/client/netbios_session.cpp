@@ -138,8 +138,9 @@ Error openSocket(NetbiosSession& session) {
   if (!failed(error)) {
     error = smbp_sock_setsockopt(socket, SocketOption::SendTimeout, kSocketTimeout.count());
   }
-  if (!failed(error))
+  if (!failed(error)) {
     error = setBufferSize(socket, SocketOption::SendBuffer, session.sendBufferSize);
+  }
   if (!failed(error)) {
     error = setBufferSize(socket, SocketOption::ReceiveBuffer, session.receiveBufferSize);
   }
