@@ -24,6 +24,8 @@ class RequestTest : public testing::Test {
     adopt(list, circuit);
   }
 
+  // Requests are made and released under it, as everywhere in the client.
+  const Locked lock{globalLock()};
   ConnectionObject list;
   Circuit circuit;
   Context context;
@@ -75,7 +77,6 @@ TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
 
 // Each command that sets up a request gives up when that fails, whatever it had to do before.
 TEST_F(RequestTest, ACommandOutsideTheTreeFailsAsItsSetupDoes) {
-  const Locked lock(globalLock());
   Circuit looseCircuit;
   Share share;
   looseCircuit.level = Level::Circuit;

@@ -55,7 +55,7 @@ Circuit& smb_circuit_create(const NegotiateRecord& record, const NetbiosAddress&
   return *circuit.release();
 }
 
-bool canBeShared(const Circuit& circuit) {
+bool canBeShared(const Circuit& circuit) REQUIRES(globalLock()) {
   return circuit.has(circuit_flag::kHasSession) && !circuit.has(circuit_flag::kPrivate) &&
          !circuit.gone && !circuit.cancelled && circuit.io.state != IoState::Dead;
 }

@@ -60,7 +60,7 @@ Outcome connect(IoThread& io, int& pauses) {
   return {error, true};
 }
 
-Outcome negotiate(IoThread& io) {
+Outcome negotiate(IoThread& io) REQUIRES(globalLock()) {
   smb_circuit_prepare_reconnect(io.circuit);
   io.state = IoState::Negotiating;
   const Error error = smb_smb_negotiate(io.circuit, io.context, nullptr);
@@ -92,7 +92,7 @@ Outcome logOn(IoThread& io) {
   return {Error::Authentication, true};
 }
 
-Error restoreSession(IoThread& io) {
+Error restoreSession(IoThread& io) REQUIRES(globalLock()) {
   for (int pauses = 1;;) {
     io.state = IoState::Connecting;
     // There may be no connection left to end.
@@ -142,7 +142,8 @@ Error restoreShares(IoThread& io) {
 }  // namespace
 
 void smb_iod_reconnect(IoThread& io) {
-  const primitives::ScopeExit resume([&] {
+  assertGlobalLockHeld();
+  const primitives::ScopeExit resume([&]() REQUIRES(globalLock()) {
     for (ConnectionObject* share : io.circuit.children) {
       static_cast<Share*>(share)->reconnecting = false;
     }
@@ -157,6 +158,7 @@ void smb_iod_reconnect(IoThread& io) {
 }
 
 Error smb_iod_should_give_up(Circuit& circuit) {
+  assertGlobalLockHeld();
   IoThread& io = circuit.io;
   if (!io.reconnecting) {
     const bool interrupted = circuit.connectOptions && circuit.connectOptions->interrupted;

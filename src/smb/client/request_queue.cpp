@@ -30,7 +30,7 @@ bool isWithServer(const smb_rq& rq) {
   return !rq.caughtByReconnect && (rq.state != State::NotSent || rq.repliesReceived > 0);
 }
 
-bool hasExpired(const smb_rq& rq, const IoThread& io) {
+bool hasExpired(const smb_rq& rq, const IoThread& io) REQUIRES(globalLock()) {
   return io.reconnecting && rq.share && rq.share->expiresRequests && !rq.isInternal() &&
          smb_time_passed(io.reconnectStart, kExpireAfter);
 }
@@ -47,7 +47,7 @@ void smb_iod_finish_rq(smb_rq& rq, Error error) {
   complete(rq);
 }
 
-void finishAll(IoThread& io, Error error) {
+void finishAll(IoThread& io, Error error) REQUIRES(globalLock()) {
   for (smb_rq* rq : io.requests) smb_iod_finish_rq(*rq, error);
 }
 
@@ -63,7 +63,7 @@ void holdBack(smb_rq& rq) {
 }
 
 // The thread's body runs the reconnect. If this is already one, only its own request fails.
-void smb_iod_begin_reconnect(IoThread& io) {
+void smb_iod_begin_reconnect(IoThread& io) REQUIRES(globalLock()) {
   if (!io.reconnecting && io.state != IoState::Active) return smb_iod_mark_dead(io);
   if (!std::exchange(io.reconnecting, true)) io.reconnectStart = smbp_uptime();
   for (ConnectionObject* share : io.circuit.children) {
@@ -78,7 +78,7 @@ void smb_iod_begin_reconnect(IoThread& io) {
   }
 }
 
-bool isConnected(const IoThread& io) {
+bool isConnected(const IoThread& io) REQUIRES(globalLock()) {
   return io.state != IoState::NotConnected && io.state != IoState::Connecting &&
          io.state != IoState::Dead;
 }
@@ -94,7 +94,7 @@ void finishHeader(smb_rq& rq) {
   if (circuit.signs()) smb_sign_request(rq);
 }
 
-void smb_iod_sendrq(smb_rq& rq, IoThread& io) {
+void smb_iod_sendrq(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   if (!isConnected(io)) return smb_iod_finish_rq(rq, Error::NotConnected);
   if (io.state == IoState::Negotiated) {
     debugPrint("!ERROR! %s: smb_iod_sendrq in unexpected state(%d)\n", __func__, io.state);
@@ -126,7 +126,7 @@ void smb_iod_sendrq(smb_rq& rq, IoThread& io) {
 }
 
 // What becomes of a request after the reconnect that caught it.
-void resume(smb_rq& rq, IoThread& io) {
+void resume(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   rq.caughtByReconnect = false;
   if (rq.takesSeveralReplies && rq.repliesReceived > 0) {
     debugPrint(
@@ -146,8 +146,8 @@ void resume(smb_rq& rq, IoThread& io) {
 }
 
 // Each send lets other threads change the queue, so the search starts anew after it.
-void sendWaitingRequests(IoThread& io) {
-  const auto isDue = [&](const smb_rq* rq) {
+void sendWaitingRequests(IoThread& io) REQUIRES(globalLock()) {
+  const auto isDue = [&](const smb_rq* rq) REQUIRES(globalLock()) {
     return rq->state == State::NotSent &&
            (rq->isInternal() || !(io.reconnecting || rq->caughtByReconnect));
   };
@@ -161,7 +161,7 @@ void sendWaitingRequests(IoThread& io) {
 enum class Health { Good, Slow, Silent };
 
 // Fails the requests that have waited too long, and tells what the others say of the connection.
-Health checkTimeouts(IoThread& io) {
+Health checkTimeouts(IoThread& io) REQUIRES(globalLock()) {
   Health health = Health::Good;
   for (smb_rq* rq : io.requests) {
     const bool awaitsFirst = rq->state == State::Sent;
@@ -183,7 +183,7 @@ Health checkTimeouts(IoThread& io) {
   return health;
 }
 
-void deliver(IoThread& io, Packet message) {
+void deliver(IoThread& io, Packet message) REQUIRES(globalLock()) {
   if (!mbuf_make_contiguous(message, header::kSize)) return;
   const ByteView bytes = message->data;
   if (!std::ranges::equal(bytes.first(header::kProtocol.size()), header::kProtocol)) return;
@@ -205,13 +205,13 @@ void deliver(IoThread& io, Packet message) {
   complete(rq);
 }
 
-Error sendInternal(smb_rq& rq, IoThread& io) {
+Error sendInternal(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   io.requests.push_front(&rq);
   smb_iod_sendrq(rq, io);
   return rq.error;
 }
 
-Error waitForSlot(const smb_rq& rq, IoThread& io) {
+Error waitForSlot(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   const auto takesSlot = [](const smb_rq* queued) { return !queued->isInternal(); };
   while (true) {
     if (io.circuit.cancelled) return Error::Cancelled;
@@ -230,14 +230,14 @@ Error waitForSlot(const smb_rq& rq, IoThread& io) {
 }
 
 // Asynchronous requests may wait for ever, so they leave a third of the slots to the others.
-bool hasAsynchronousSlot(const IoThread& io) {
+bool hasAsynchronousSlot(const IoThread& io) REQUIRES(globalLock()) {
   const auto isAsynchronous = [](const smb_rq* rq) { return bool(rq->callback); };
   return std::ranges::count_if(io.requests, isAsynchronous) <
          2 * (io.circuit.server.maxOutstanding / 3);
 }
 
 // The I/O thread waits for its own request by doing its usual work.
-void serveUntilNews(const smb_rq& rq, IoThread& io) {
+void serveUntilNews(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   while (!hasNews(rq)) {
     io.hasWork = false;
     smb_iod_sendall(io);
@@ -250,6 +250,7 @@ void serveUntilNews(const smb_rq& rq, IoThread& io) {
 }  // namespace
 
 Error smb_iod_rq_enqueue(smb_rq& rq) {
+  assertGlobalLockHeld();
   IoThread& io = rq.circuit->io;
   if (rq.isInternal()) return io.circuit.cancelled ? Error::Cancelled : sendInternal(rq, io);
   if (const Error error = waitForSlot(rq, io); failed(error)) return error;
@@ -271,6 +272,7 @@ void sendAgain(smb_rq& rq) {
 bool hasNews(const smb_rq& rq) { return rq.repliesReceived > rq.repliesSeen || failed(rq.error); }
 
 Error smb_iod_waitrq(smb_rq& rq) {
+  assertGlobalLockHeld();
   if (rq.isInternal()) serveUntilNews(rq, rq.circuit->io);
   while (!hasNews(rq)) sleepOn(&rq);
   if (!rq.takesSeveralReplies) smb_iod_dequeue_rq(rq);
@@ -280,24 +282,31 @@ Error smb_iod_waitrq(smb_rq& rq) {
 }
 
 void smb_iod_dequeue_rq(smb_rq& rq) {
+  assertGlobalLockHeld();
   while (rq.beingSent) sleepOn(&rq);
   IoThread& io = rq.circuit->io;
   if (io.requests.remove(&rq) != 0) smbp_wakeup(&io.requests);
 }
 
 void smb_iod_fail_requests(IoThread& io) {
+  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) failForRestart(*rq);
 }
 
-void smb_iod_cancel_all(IoThread& io) { finishAll(io, Error::Cancelled); }
+void smb_iod_cancel_all(IoThread& io) {
+  assertGlobalLockHeld();
+  finishAll(io, Error::Cancelled);
+}
 
 void smb_iod_expire_share_rqs(IoThread& io) {
+  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) {
     if (hasExpired(*rq, io)) smb_iod_finish_rq(*rq, Error::TimedOut);
   }
 }
 
 void smb_iod_sendall(IoThread& io) {
+  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) {
     if (io.reconnecting && !rq->isInternal()) holdBack(*rq);
     if (!io.reconnecting && rq->caughtByReconnect) resume(*rq, io);
@@ -319,6 +328,7 @@ void smb_iod_sendall(IoThread& io) {
 }
 
 void smb_iod_recvall(IoThread& io) {
+  assertGlobalLockHeld();
   if (!isConnected(io)) return;
   NetbiosSession& transport = *io.circuit.transport;
   Packet message;

@@ -217,6 +217,7 @@ Error logOnWithoutExtendedSecurity(Circuit& circuit) {
 }  // namespace
 
 Error smb_smb_negotiate(Circuit& circuit, const Context& context, const Context* caller) {
+  assertGlobalLockHeld();
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   const uint32_t capabilitiesBefore = circuit.server.capabilities;
   circuit.headerFlags2 |= flags2::kNtStatus;
