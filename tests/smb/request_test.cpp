@@ -32,6 +32,7 @@ class RequestTest : public testing::Test {
 };
 
 TEST_F(RequestTest, ANegotiateAsksForNoSignaturesAndAnOddWordIsNotCounted) {
+  assertGlobalLockHeld();
   circuit.headerFlags2 = 0xC805;
   circuit.nextMid = 0x1234;
   smb_rq rq;
@@ -47,6 +48,7 @@ TEST_F(RequestTest, ANegotiateAsksForNoSignaturesAndAnOddWordIsNotCounted) {
 }
 
 TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
+  assertGlobalLockHeld();
   circuit.server.capabilities = capability::kLargeWrite;
   for (const auto& [command, count] :
        {std::pair(Command::WriteAndX, 0), {Command::ReadAndX, 0xFFFF}}) {
@@ -60,6 +62,7 @@ TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
 }
 
 TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
+  assertGlobalLockHeld();
   Circuit looseCircuit;
   Share looseShare, shareOfLooseCircuit;
   looseCircuit.level = Level::Circuit;
@@ -77,6 +80,7 @@ TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
 
 // Each command that sets up a request gives up when that fails, whatever it had to do before.
 TEST_F(RequestTest, ACommandOutsideTheTreeFailsAsItsSetupDoes) {
+  assertGlobalLockHeld();
   Circuit looseCircuit;
   Share share;
   looseCircuit.level = Level::Circuit;

@@ -158,7 +158,10 @@ class ScriptedServer : public testing::Test {
     return *found;
   }
 
-  smb::Share& share() { return static_cast<smb::Share&>(*circuit().children.at(0)); }
+  smb::Share& share() {
+    smb::assertGlobalLockHeld();
+    return static_cast<smb::Share&>(*circuit().children.at(0));
+  }
 
   const smb::Context context{};
 

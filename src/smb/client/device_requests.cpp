@@ -11,7 +11,8 @@
 namespace smb {
 namespace {
 
-void smb_copy_principal_user(const Circuit& circuit, std::span<char> destination) {
+void smb_copy_principal_user(const Circuit& circuit, std::span<char> destination)
+    REQUIRES(globalLock()) {
   const std::string_view principal = circuit.credentials.clientPrincipal;
   if (!principal.empty()) smb_bounded_copy(destination, principal.substr(0, principal.find('@')));
 }
@@ -82,6 +83,7 @@ Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circ
 }
 
 Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context& context) {
+  assertGlobalLockHeld();
   const auto command = Command(record.command);
   if (isReserved(command)) return Error::NotPermitted;
   if (isMissing(record.words, record.wordCount) || isMissing(record.bytes, record.byteCount)) {

@@ -20,7 +20,7 @@ namespace {
 // Time-outs are looked at this often at least.
 constexpr auto kIdleSleep = std::chrono::seconds(2);
 
-void openTransport(IoThread& io) {
+void openTransport(IoThread& io) REQUIRES(globalLock()) {
   io.circuit.transport = std::make_unique<NetbiosSession>(NetbiosSession{
       .upcall = [&io] { smb_iod_transport_upcall(io); },
       .channel = &io,
@@ -29,7 +29,7 @@ void openTransport(IoThread& io) {
   });
 }
 
-void closeTransport(IoThread& io) {
+void closeTransport(IoThread& io) REQUIRES(globalLock()) {
   if (const auto transport = std::move(io.circuit.transport)) {
     // One that has no connection left needs no ending.
     static_cast<void>(smb_nbst_disconnect(*transport));

@@ -46,7 +46,7 @@ struct SessionPacket {
   Packet body;
 };
 
-Error sendPacket(NetbiosSession& session, Type type, Packet body) {
+Error sendPacket(NetbiosSession& session, Type type, Packet body) REQUIRES(globalLock()) {
   const size_t length = mbuf_packet_length(body.get());
   if (length > kMaxLength) return Error::TooLarge;
   primitives::storeBig<uint32_t>(mbuf_make_room_before(body, kHeaderSize).data(),
@@ -60,7 +60,7 @@ Error closedByServer(const char* function) {
 }
 
 // Never waits. What has come of a header stays in the session for the next call.
-Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) {
+Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) REQUIRES(globalLock()) {
   if (!smbp_sock_isconnected(session.socket.get())) return Error::BrokenPipe;
   while (session.headerFill < kHeaderSize) {
     size_t received = 0;
@@ -107,7 +107,7 @@ Error receivePiece(SocketRecord& socket, size_t size, Packet& body) {
 }
 
 // The next packet that is not a keep-alive.
-Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) {
+Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) REQUIRES(globalLock()) {
   do {
     if (const Error error = nbssn_recvhdr(session, packet); failed(error)) return error;
     for (size_t done = 0; done < packet.length; done += kPieceSize) {
@@ -129,7 +129,7 @@ Error setBufferSize(SocketRecord& socket, SocketOption option, size_t& size) {
   return error;
 }
 
-Error openSocket(NetbiosSession& session) {
+Error openSocket(NetbiosSession& session) REQUIRES(globalLock()) {
   if (const Error error = smbp_sock_socket(session.upcall, session.socket); failed(error)) {
     return error;
   }
@@ -161,7 +161,8 @@ Socket startRival(SocketAddress peer) {
 
 // From the second step on, a connect to port 139 may race the one asked for. Whichever connects
 // first wins, at the moment it does.
-Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry139) {
+Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry139)
+    REQUIRES(globalLock()) {
   Error error = openSocket(session);
   if (!failed(error)) error = smbp_sock_connect(*session.socket, peer);
   if (error == Error::InProgress) error = smbp_sock_connectwait(*session.socket, kConnectStep);
@@ -179,7 +180,7 @@ Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry13
 }
 
 Error exchangeSessionRequest(NetbiosSession& session, const Bytes& calledName,
-                             SessionPacket& response) {
+                             SessionPacket& response) REQUIRES(globalLock()) {
   const Bytes& callingName = session.local->name;
   if (calledName.front() == 0 || callingName.front() == 0) return Error::InvalidArgument;
   mb_chain request;
@@ -209,7 +210,8 @@ SocketAddress retargetAddress(const SessionPacket& response) {
   return address;
 }
 
-Error requestSession(NetbiosSession& session, const Bytes& calledName, bool alsoTry139) {
+Error requestSession(NetbiosSession& session, const Bytes& calledName, bool alsoTry139)
+    REQUIRES(globalLock()) {
   for (int retargets = 0;; ++retargets) {
     SessionPacket response;
     if (const Error error = exchangeSessionRequest(session, calledName, response); failed(error)) {
@@ -233,6 +235,7 @@ Error requestSession(NetbiosSession& session, const Bytes& calledName, bool also
 }  // namespace
 
 Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139) {
+  assertGlobalLockHeld();
   if (!session.local) return Error::InvalidArgument;
   if (session.socket) return Error::AlreadyConnected;
 
@@ -251,6 +254,7 @@ Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bo
 }
 
 Error smb_nbst_disconnect(NetbiosSession& session) {
+  assertGlobalLockHeld();
   const Socket socket = std::move(session.socket);
   if (!socket) return Error::NotConnected;
   session.established = false;
@@ -261,17 +265,19 @@ Error smb_nbst_disconnect(NetbiosSession& session) {
 }
 
 Error smb_nbst_send(NetbiosSession& session, Packet message) {
+  assertGlobalLockHeld();
   if (!session.established) return Error::NotConnected;
   return sendPacket(session, Type::Message, std::move(message));
 }
 
 Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
+  assertGlobalLockHeld();
   if (!session.socket) return Error::NotConnected;
   if (std::exchange(session.receiving, true)) {
     debugPrint("!ERROR! %s: attempt to reenter session layer!", __func__);
     return Error::WouldBlock;
   }
-  const primitives::ScopeExit leave([&] { session.receiving = false; });
+  const primitives::ScopeExit leave([&]() REQUIRES(globalLock()) { session.receiving = false; });
   while (true) {
     SessionPacket packet;
     if (const Error error = nbssn_recv(session, packet); failed(error)) return error;
@@ -287,6 +293,7 @@ Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
 }
 
 bool smb_nbst_fatal(const NetbiosSession* session, Error error) {
+  assertGlobalLockHeld();
   constexpr Error kFatal[] = {Error::BrokenPipe,      Error::AddressNotAvailable,
                               Error::NetworkReset,    Error::ConnectionAborted,
                               Error::ConnectionReset, Error::NotConnected,

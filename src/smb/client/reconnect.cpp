@@ -28,9 +28,11 @@ struct Outcome {
 // In whose name the steps of a reconnect report.
 constexpr char kReconnect[] = "smb_iod_reconnect";
 
-bool isMounted(const Share& share) { return !share.gone && share.mountCount > 0; }
+bool isMounted(const Share& share) REQUIRES(globalLock()) {
+  return !share.gone && share.mountCount > 0;
+}
 
-bool isBusy(const ConnectionObject* child) {
+bool isBusy(const ConnectionObject* child) REQUIRES(globalLock()) {
   const auto& share = static_cast<const Share&>(*child);
   return isMounted(share) || (share.inUse && !share.gone);
 }
@@ -44,7 +46,7 @@ void pause(IoThread& io) {
   }
 }
 
-Outcome connect(IoThread& io, int& pauses) {
+Outcome connect(IoThread& io, int& pauses) REQUIRES(globalLock()) {
   Circuit& circuit = io.circuit;
   Error error = smb_iod_should_give_up(circuit);
   if (!failed(error)) error = smb_nbst_connect(*circuit.transport, circuit.serverAddress, false);
@@ -76,7 +78,7 @@ Outcome negotiate(IoThread& io) REQUIRES(globalLock()) {
 }
 
 // A server that has only just come back may not be ready to check a password.
-Outcome logOn(IoThread& io) {
+Outcome logOn(IoThread& io) REQUIRES(globalLock()) {
   Error error = smb_iod_ssnsetup(io);
   if (!failed(error)) return {};
   debugPrint("%s: The authentication failed to %s with an error of %d\n", kReconnect,
@@ -109,7 +111,7 @@ Error restoreSession(IoThread& io) REQUIRES(globalLock()) {
   }
 }
 
-Error restoreShares(IoThread& io) {
+Error restoreShares(IoThread& io) REQUIRES(globalLock()) {
   // Callers come and go while a tree connect sleeps.
   std::vector<Share*> wanted;
   std::list<Use> uses;
@@ -170,6 +172,7 @@ Error smb_iod_should_give_up(Circuit& circuit) {
 }
 
 size_t smb_circuit_busy_shares(const Circuit& circuit) {
+  assertGlobalLockHeld();
   return size_t(std::ranges::count_if(circuit.children, isBusy));
 }
 

@@ -20,13 +20,13 @@ constexpr auto kReplyLimit = 120s;
 constexpr auto kInternalWait = 1s;
 constexpr unsigned kMaxResends = 5;
 
-bool awaitsReply(const smb_rq& rq) {
+bool awaitsReply(const smb_rq& rq) REQUIRES(globalLock()) {
   return !failed(rq.error) && (rq.state != State::Completed || rq.takesSeveralReplies);
 }
 
 // Whether the server that is connected now has been sent the request. No other reply could be
 // checked against its signature.
-bool isWithServer(const smb_rq& rq) {
+bool isWithServer(const smb_rq& rq) REQUIRES(globalLock()) {
   return !rq.caughtByReconnect && (rq.state != State::NotSent || rq.repliesReceived > 0);
 }
 
@@ -35,13 +35,13 @@ bool hasExpired(const smb_rq& rq, const IoThread& io) REQUIRES(globalLock()) {
          smb_time_passed(io.reconnectStart, kExpireAfter);
 }
 
-void complete(smb_rq& rq) {
+void complete(smb_rq& rq) REQUIRES(globalLock()) {
   rq.state = State::Completed;
   if (rq.callback) return rq.callback();
   smbp_wakeup(&rq);
 }
 
-void smb_iod_finish_rq(smb_rq& rq, Error error) {
+void smb_iod_finish_rq(smb_rq& rq, Error error) REQUIRES(globalLock()) {
   if (!awaitsReply(rq)) return;
   rq.error = error;
   complete(rq);
@@ -51,12 +51,12 @@ void finishAll(IoThread& io, Error error) REQUIRES(globalLock()) {
   for (smb_rq* rq : io.requests) smb_iod_finish_rq(*rq, error);
 }
 
-void failForRestart(smb_rq& rq) {
+void failForRestart(smb_rq& rq) REQUIRES(globalLock()) {
   rq.restart |= awaitsReply(rq);
   smb_iod_finish_rq(rq, Error::NotConnected);
 }
 
-void holdBack(smb_rq& rq) {
+void holdBack(smb_rq& rq) REQUIRES(globalLock()) {
   if (rq.callback) return smb_iod_finish_rq(rq, Error::TimedOut);
   rq.caughtByReconnect = true;
   if (rq.state != State::Completed) rq.state = State::HeldForReconnect;
@@ -84,7 +84,7 @@ bool isConnected(const IoThread& io) REQUIRES(globalLock()) {
 }
 
 // The ids are those of the moment, since a reconnect changes them.
-void finishHeader(smb_rq& rq) {
+void finishHeader(smb_rq& rq) REQUIRES(globalLock()) {
   const Circuit& circuit = *rq.circuit;
   const bool isLoggingOn =
       circuit.userId == 0 && (circuit.headerFlags2 & flags2::kExtendedSecurity);
@@ -104,7 +104,7 @@ void smb_iod_sendrq(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   finishHeader(rq);
 
   rq.beingSent = true;
-  const Error error = orOutOfMemory([&] {
+  const Error error = orOutOfMemory([&]() REQUIRES(globalLock()) {
     return smb_nbst_send(*circuit.transport, mbuf_copy_range(*rq.message.head, 0, MBUF_COPYALL));
   });
   rq.beingSent = false;
@@ -212,7 +212,8 @@ Error sendInternal(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
 }
 
 Error waitForSlot(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
-  const auto takesSlot = [](const smb_rq* queued) { return !queued->isInternal(); };
+  const auto takesSlot = [](const smb_rq* queued)
+                             REQUIRES(globalLock()) { return !queued->isInternal(); };
   while (true) {
     if (io.circuit.cancelled) return Error::Cancelled;
     if (io.state == IoState::NotConnected || io.state == IoState::Dead) return Error::NotConnected;
@@ -231,7 +232,8 @@ Error waitForSlot(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
 
 // Asynchronous requests may wait for ever, so they leave a third of the slots to the others.
 bool hasAsynchronousSlot(const IoThread& io) REQUIRES(globalLock()) {
-  const auto isAsynchronous = [](const smb_rq* rq) { return bool(rq->callback); };
+  const auto isAsynchronous = [](const smb_rq* rq)
+                                  REQUIRES(globalLock()) { return bool(rq->callback); };
   return std::ranges::count_if(io.requests, isAsynchronous) <
          2 * (io.circuit.server.maxOutstanding / 3);
 }
@@ -264,12 +266,16 @@ Error smb_iod_rq_enqueue(smb_rq& rq) {
 }
 
 void sendAgain(smb_rq& rq) {
+  assertGlobalLockHeld();
   rq.state = State::NotSent;
   smb_iod_transport_upcall(rq.circuit->io);
   while (rq.state != State::Sent && !hasNews(rq)) sleepOn(&rq);
 }
 
-bool hasNews(const smb_rq& rq) { return rq.repliesReceived > rq.repliesSeen || failed(rq.error); }
+bool hasNews(const smb_rq& rq) {
+  assertGlobalLockHeld();
+  return rq.repliesReceived > rq.repliesSeen || failed(rq.error);
+}
 
 Error smb_iod_waitrq(smb_rq& rq) {
   assertGlobalLockHeld();

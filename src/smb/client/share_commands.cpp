@@ -27,7 +27,7 @@ std::string_view smb_share_service_text(ShareType type) {
 }
 
 // Only a server with share-level security wants one here, which may be the password itself.
-SecretBytes sharePassword(const Share& share) {
+SecretBytes sharePassword(const Share& share) REQUIRES(globalLock()) {
   const Circuit& circuit = share.circuit();
   if (circuit.has(circuit_flag::kUserLevel)) return {0};
   const auto password =
@@ -43,7 +43,7 @@ SecretBytes sharePassword(const Share& share) {
 }
 
 // The parts are converted one by one, so that each may have its full length.
-Error putPath(mb_chain& message, const Share& share) {
+Error putPath(mb_chain& message, const Share& share) REQUIRES(globalLock()) {
   using namespace std::string_view_literals;
   const Circuit& circuit = share.circuit();
   for (const auto part : {R"(\\)"sv, std::string_view(circuit.serverName), R"(\)"sv}) {
@@ -64,6 +64,7 @@ Error putPath(mb_chain& message, const Share& share) {
 }  // namespace
 
 Error smb_smb_treeconnect(Share& share, const Context& context) {
+  assertGlobalLockHeld();
   const Circuit& circuit = share.circuit();
   share.treeId = kNoId;
   if (!circuit.has(circuit_flag::kUserLevel) && circuit.has(circuit_flag::kNtlmV2Required)) {
@@ -93,6 +94,7 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
 }
 
 Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
+  assertGlobalLockHeld();
   // The tree id died with the connection that the reply came on, and may now be another share's.
   if (rq.connection != share.circuit().number) return Error::NotConnected;
   share.treeId = rq.replyHeader.treeId;
@@ -101,8 +103,9 @@ Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
 }
 
 Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
+  assertGlobalLockHeld();
   if (share.treeId == kNoId) return Error::None;
-  const primitives::ScopeExit forget([&] { share.treeId = kNoId; });
+  const primitives::ScopeExit forget([&]() REQUIRES(globalLock()) { share.treeId = kNoId; });
   smb_rq rq;
   if (const Error error = smb_rq_setup(rq, share, Command::TreeDisconnect, context);
       failed(error)) {

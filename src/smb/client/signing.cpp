@@ -12,7 +12,7 @@ using Signature = std::array<uint8_t, header::kSignatureSize>;
 // What stands in a request that there is no key for yet.
 constexpr std::string_view kDummySignature = "BSRSPLY ";
 
-void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) {
+void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) REQUIRES(globalLock()) {
   if (!circuit.signs()) return;
   const auto key = std::make_shared<SecretBytes>();
   key->reserve(sessionKey.size() + response.size());
@@ -42,18 +42,24 @@ Signature signatureOf(const mbuf& message, ByteView key, uint32_t sequence) {
 }  // namespace
 
 void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response) {
+  assertGlobalLockHeld();
   const SecretHash sessionKey{md4(ntHash)};
   setKey(circuit, sessionKey, response);
 }
 
 void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof) {
+  assertGlobalLockHeld();
   const SecretHash sessionKey{smb_compute_hmac_md5(ntlmV2Hash, proof)};
   setKey(circuit, sessionKey, {});
 }
 
-void smb_signing_forget(Circuit& circuit) { circuit.signing = {}; }
+void smb_signing_forget(Circuit& circuit) {
+  assertGlobalLockHeld();
+  circuit.signing = {};
+}
 
 void smb_sign_request(smb_rq& rq) {
+  assertGlobalLockHeld();
   Signing& signing = rq.circuit->signing;
   const uint32_t sequence = signing.sequence++;
   rq.replySequence = signing.sequence++;
@@ -67,6 +73,7 @@ void smb_sign_request(smb_rq& rq) {
 }
 
 Error smb_rq_verify(const smb_rq& rq) {
+  assertGlobalLockHeld();
   if (!rq.signingKey || rq.circuit->has(circuit_flag::kAnonymous)) return Error::None;
   const mbuf& reply = *rq.reply.head;
   const Signature expected = signatureOf(reply, *rq.signingKey, rq.replySequence);

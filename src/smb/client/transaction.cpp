@@ -90,7 +90,7 @@ void putTotals(mb_chain& message, const Payload& payload) {
 }
 
 // Ends the byte block with as much of the payload as fits. Data follows the last parameter.
-Error putPayload(smb_rq& rq, Payload& payload) {
+Error putPayload(smb_rq& rq, Payload& payload) REQUIRES(globalLock()) {
   const size_t limit = std::min(rq.circuit->transmitMax, kMaxCount);
   const size_t sentBefore = payload.sent();
   padTo(rq.message, kAlignment);
@@ -101,7 +101,8 @@ Error putPayload(smb_rq& rq, Payload& payload) {
   return isStuck || rq.message.length > limit ? Error::InvalidArgument : Error::None;
 }
 
-Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
+Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload)
+    REQUIRES(globalLock()) {
   // A reserved byte, Flags, Timeout and a reserved word.
   constexpr size_t kZeroFields = 9;
   mb_chain& message = smb_rq_buildchain(rq);
@@ -130,7 +131,7 @@ Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
   return putPayload(rq, payload);
 }
 
-Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) {
+Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) REQUIRES(globalLock()) {
   const bool isNamed = rq.command == Command::Transaction;
   smb_rq_begin(rq, isNamed ? Command::TransactionSecondary : Command::Transaction2Secondary);
   smb_rq_wbegin(rq);
@@ -148,7 +149,7 @@ Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) {
 }
 
 // A server that answers before the last secondary has refused the transaction, and gets no more.
-Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload) {
+Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload) REQUIRES(globalLock()) {
   if (const Error error = smb_rq_readreply(rq); failed(error)) {
     transaction.replyHeader = rq.replyHeader;
     return error;
@@ -194,7 +195,7 @@ bool endsTransaction(Error error, const ReplyHeader& reply) {
   return failed(error) && !(error == Error::TooMuchData && reply.moreData);
 }
 
-Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
+Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) REQUIRES(globalLock()) {
   Incoming parameters{transaction.replyParameters};
   Incoming data{transaction.replyData};
   md_chain& reply = smb_rq_replychain(rq);
@@ -224,6 +225,7 @@ Error smb_t2_setup(smb_trans& transaction, ConnectionObject& source,
 }
 
 Error smb_t2_run(smb_trans& transaction) {
+  assertGlobalLockHeld();
   if (transaction.parameters.size() > kMaxCount || transaction.data.size() > kMaxCount) {
     return Error::InvalidArgument;
   }
