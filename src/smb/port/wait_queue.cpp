@@ -12,7 +12,7 @@ namespace {
 struct Event {
   primitives::Mutex mutex;
   primitives::CondVar changed;
-  bool set GUARDED_BY(mutex) = false;  // also written under the global lock only
+  bool set GUARDED_BY(mutex) = false;  // and written under the global lock too
 };
 
 void smbpi_event_set(Event& event) {
