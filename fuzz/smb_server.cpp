@@ -59,8 +59,9 @@ void use(const SmbAddress& server, uint8_t flags, uint8_t sizes) {
   if (failed(client.connectTree("scans"))) return;
 
   Bytes bytes(sizes % 16 * 100 + 1);
-  client.read(1, 0, bytes);
-  client.write(1, 0, bytes);
+  // Whatever the server answers is fine, as long as the client survives it.
+  static_cast<void>(client.read(1, 0, bytes));
+  static_cast<void>(client.write(1, 0, bytes));
   client.request(command::kQueryDisk, {}, {}, 64);
   client.transact({.data = Bytes(sizes / 16 * 100), .dataLimit = 300});
 }

@@ -9,7 +9,8 @@ namespace {
 constinit bool clientUp = false;
 
 Error smb_client_init() { return smb_device_load(ModuleEvent::Load); }
-void smb_client_cleanup() { smb_device_load(ModuleEvent::Unload); }
+// An unload waits for however long it takes to succeed.
+void smb_client_cleanup() { static_cast<void>(smb_device_load(ModuleEvent::Unload)); }
 
 }  // namespace
 

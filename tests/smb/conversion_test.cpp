@@ -85,12 +85,13 @@ TEST(Unicode, WhatFitsIsWrittenAndCounted) {
 TEST(Unicode, WireStringsAreAlignedOrInTheCodePage) {
   mb_chain chain;
   mb_begin(chain);
-  smb_put_dstring(chain, Charset::Oem, "A\u0308r\u20acr");
-  smb_put_dstring(chain, Charset::Unicode, "AB");
+  EXPECT_EQ(smb_put_dstring(chain, Charset::Oem, "A\u0308r\u20acr"), smb::Error::None);
+  EXPECT_EQ(smb_put_dstring(chain, Charset::Unicode, "AB"), smb::Error::None);
   EXPECT_EQ(flatten(chain.head.get()), fromHex("8e725f72 00  00 4100 4200 0000"));
 
   size_t length = 1;
-  smb_put_dmem(chain, Charset::Unicode, ":", {.privateUse = true}, &length);
+  EXPECT_EQ(smb_put_dmem(chain, Charset::Unicode, ":", {.privateUse = true}, &length),
+            smb::Error::None);
   EXPECT_EQ(test::le16At(flatten(chain.head.get()), 12), 0xF022);
   EXPECT_EQ(length, 3u);
 }

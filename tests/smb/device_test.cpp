@@ -73,7 +73,9 @@ TEST(Device, CommandsAreCheckedInOrder) {
     const SmbClient client;
     for (int i = 0; i < 3; ++i) {
       uint64_t record[320] = {i == 0 ? 159u : 160u};
-      if (i == 2) client.control(Control::Cancel);
+      if (i == 2) {
+        EXPECT_EQ(client.control(Control::Cancel), smb::Error::None);
+      }
       EXPECT_EQ(int(client.control(Control(each.code), record)), each.results[i])
           << std::hex << each.code;
     }

@@ -28,10 +28,10 @@ class IoThreadTest : public ScriptedServer {
 
   void connectInUse(uint32_t reconnectSeconds) {
     client->negotiation.reconnectSeconds = reconnectSeconds;
-    negotiate(Profile().reply());
+    EXPECT_EQ(negotiate(Profile().reply()), smb::Error::None);
     logOn();
     connectTree();
-    smb::markShareInUse(client->minor(), true);
+    EXPECT_EQ(smb::markShareInUse(client->minor(), true), smb::Error::None);
   }
 
   // Cuts the connection, and takes the client's next one up to its negotiate.
@@ -95,19 +95,19 @@ TEST_F(IoThreadTest, AsynchronousRequestsCallBackAndLeaveSlotsToTheOthers) {
   int calls = 0;
   smb::smb_rq requests[3];
   for (smb::smb_rq& rq : requests) {
-    smb_rq_setup(rq, circuit(), smb::Command(kQueryDisk), context);
+    EXPECT_EQ(smb_rq_setup(rq, circuit(), smb::Command(kQueryDisk), context), smb::Error::None);
     rq.callback = [&] { ++calls, smb::smbp_wakeup(&calls); };
     EXPECT_EQ(smb_iod_rq_enqueue(rq), &rq == &requests[2] ? Error::WouldBlock : Error::None);
   }
   auto served = start([&] { serve(kQueryDisk, {.status = 0xC0000022}); });
-  while (calls == 0) smb::smbp_msleep(&calls);
+  while (calls == 0) smb::sleepOn(&calls);
   EXPECT_EQ(smb_rq_readreply(requests[0]), Error::AccessDenied);
   smb_iod_cancel_all(circuit().io);
   EXPECT_EQ(calls, 2);
 }
 
 TEST_F(IoThreadTest, AServerWithoutSlotsKillsTheCircuit) {
-  negotiate(Profile{.slots = 0}.reply());
+  EXPECT_EQ(negotiate(Profile{.slots = 0}.reply()), smb::Error::None);
   logOn();
   EXPECT_EQ(client->connectTree("scans"), Error::BrokenPipe);
   EXPECT_FALSE(client->isConnected());
@@ -174,7 +174,7 @@ TEST_F(IoThreadTest, ACircuitForAClosedMinorIsLetGo) {
   auto result = start([&] { return client->negotiate(listener.address()); });
   server = listener.accept();
   const Message request = expect(kNegotiate);
-  smb::smb_device_close(client->minor());
+  EXPECT_EQ(smb::smb_device_close(client->minor()), Error::None);
   answer(request, Profile().reply());
   EXPECT_EQ(result.get(), Error::BadDescriptor);
   EXPECT_EQ(server.receivePacket(), std::nullopt);
@@ -183,7 +183,7 @@ TEST_F(IoThreadTest, ACircuitForAClosedMinorIsLetGo) {
 TEST_F(IoThreadTest, AShareThatIsDisconnectingIsNotFoundAgain) {
   connect();
   SmbClient second;
-  second.negotiate(listener.address());
+  EXPECT_EQ(second.negotiate(listener.address()), smb::Error::None);
   smb::TreeRecord record;
   auto leaving = start([&] { return client->control(Control::TreeDisconnect, &record); });
   const Message disconnect = expect(kTreeDisconnect);
@@ -226,18 +226,19 @@ TEST_F(IoThreadTest, AHeldRequestTakesNoReplyUntilItIsSentAgain) {
 }
 
 TEST_F(IoThreadTest, AReplyReadAfterABreakIsCheckedWithTheKeyOfItsOwnSession) {
-  negotiate(Profile{.mode = kUserLevel | kEncrypted | kMustSign}.reply());
+  EXPECT_EQ(negotiate(Profile{.mode = kUserLevel | kEncrypted | kMustSign}.reply()),
+            smb::Error::None);
   logOn();
   auto tree = start([&] { return client->connectTree("scans"); });
   server.send(framed(sign(Reply().to(expect(kTreeConnect)), 3)));
   ASSERT_EQ(tree.get(), Error::None);
-  smb::markShareInUse(client->minor(), true);
+  EXPECT_EQ(smb::markShareInUse(client->minor(), true), smb::Error::None);
 
   const smb::Locked lock(smb::globalLock());
   smb::smb_rq genuine;
   smb::smb_rq forged;
   for (smb::smb_rq* rq : {&genuine, &forged}) {
-    smb_rq_setup(*rq, share(), smb::Command(kQueryDisk), context);
+    EXPECT_EQ(smb_rq_setup(*rq, share(), smb::Command(kQueryDisk), context), smb::Error::None);
     ASSERT_EQ(smb_iod_rq_enqueue(*rq), Error::None);
   }
   {
@@ -255,14 +256,14 @@ TEST_F(IoThreadTest, AReplyReadAfterABreakIsCheckedWithTheKeyOfItsOwnSession) {
 TEST_F(IoThreadTest, ATreeConnectHeldAcrossAReconnectTakesTheNewTreeId) {
   connectInUse(60);
   SmbClient second;
-  second.negotiate(listener.address());
+  EXPECT_EQ(second.negotiate(listener.address()), smb::Error::None);
   auto other = start([&] { return second.connectTree("other"); });
   expect(kTreeConnect);
   restore();
   serve(kTreeConnect, {.treeId = 9});
   ASSERT_EQ(other.get(), Error::None);
-  EXPECT_EQ(locked([&] { return share().treeId; }), 9);
-  smb::markShareInUse(client->minor(), false);
+  EXPECT_EQ(locked([&]() REQUIRES(smb::globalLock()) { return share().treeId; }), 9);
+  EXPECT_EQ(smb::markShareInUse(client->minor(), false), smb::Error::None);
   server.close();
 }
 
@@ -270,7 +271,7 @@ TEST_F(IoThreadTest, ATreeConnectHeldAcrossAReconnectTakesTheNewTreeId) {
 TEST_F(IoThreadTest, ATreeIdThatCameOnAReplacedConnectionIsNotTaken) {
   connectInUse(60);
   SmbClient second;
-  second.negotiate(listener.address());
+  EXPECT_EQ(second.negotiate(listener.address()), smb::Error::None);
   auto other = start([&] { return second.connectTree("other"); });
   serve(kTreeConnect, {.treeId = 8});
   ASSERT_EQ(other.get(), Error::None);
@@ -278,7 +279,7 @@ TEST_F(IoThreadTest, ATreeIdThatCameOnAReplacedConnectionIsNotTaken) {
   const smb::Locked lock(smb::globalLock());
   smb::Share& late = share();
   smb::smb_rq rq;
-  smb_rq_setup(rq, late, smb::Command::TreeConnectAndX, context);
+  EXPECT_EQ(smb_rq_setup(rq, late, smb::Command::TreeConnectAndX, context), smb::Error::None);
   ASSERT_EQ(smb_iod_rq_enqueue(rq), Error::None);
   {
     const smb::Unlocked others(smb::globalLock());
@@ -290,7 +291,7 @@ TEST_F(IoThreadTest, ATreeIdThatCameOnAReplacedConnectionIsNotTaken) {
   EXPECT_EQ(late.treeId, smb::kNoId);
 
   // So that no farewell waits for a reconnect.
-  smb::markShareInUse(client->minor(), false);
+  EXPECT_EQ(smb::markShareInUse(client->minor(), false), smb::Error::None);
   const smb::Unlocked others(smb::globalLock());
   server.close();
 }
@@ -330,7 +331,7 @@ TEST_F(IoThreadTest, AReconnectBacksOffUntilItsDeadline) {
 
 TEST_F(IoThreadTest, AShareMayAskThatItsRequestsExpireInALongReconnect) {
   connectInUse(60);
-  locked([&] { share().expiresRequests = true; });
+  locked([&]() REQUIRES(smb::globalLock()) { share().expiresRequests = true; });
   auto result = startRequest();
   expect(kQueryDisk);
   listener.close();
@@ -342,8 +343,8 @@ TEST_F(IoThreadTest, AShareMayAskThatItsRequestsExpireInALongReconnect) {
   EXPECT_EQ(result.get().error, Error::TimedOut);
   clock.awaitWaitOf(1s);
   EXPECT_EQ(startRequest().get().error, Error::TimedOut);
-  EXPECT_TRUE(locked([&] { return share().reconnecting; }));
-  locked([&] { share().expiresRequests = false; });
+  EXPECT_TRUE(locked([&]() REQUIRES(smb::globalLock()) { return share().reconnecting; }));
+  locked([&]() REQUIRES(smb::globalLock()) { share().expiresRequests = false; });
 }
 
 TEST_F(IoThreadTest, AShareThatIsInUseButNotMountedIsNotConnectedAgain) {
@@ -353,7 +354,7 @@ TEST_F(IoThreadTest, AShareThatIsInUseButNotMountedIsNotConnectedAgain) {
   EXPECT_TRUE(used.connected);
   used.inUse = true;
   smb::smb_rq rq;
-  smb_rq_setup(rq, used, smb::Command(kQueryDisk), context);
+  EXPECT_EQ(smb_rq_setup(rq, used, smb::Command(kQueryDisk), context), smb::Error::None);
   const auto served = start([&] {
     expect(kQueryDisk);
     reconnect();

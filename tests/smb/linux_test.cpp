@@ -77,6 +77,10 @@ class NetbiosTest : private NetworkNamespace, public ScriptedServer {
     ASSERT_TRUE(platform::Socket::wait({&watch, 1}, {}).ok());
   }
 
+  // Connects with a race once both connects hang, until their listener takes them, and returns
+  // when the race's first step has begun.
+  std::future<Error> startRace();
+
   Listener port139{kPort139};
 };
 
@@ -107,11 +111,33 @@ TEST_F(NetbiosTest, FiveRetargetsAreFollowedAndNoMore) {
   }
 }
 
-TEST_F(NetbiosTest, WhenPort139WinsTheRaceTheCallerIsToldToUseIt) {
+// A SYN that a full queue dropped is sent again within seconds.
+constexpr auto kRetransmitBound = 15s;
+
+std::future<Error> NetbiosTest::startRace() {
   block(listener, {});
-  client->negotiation.options = smb::NegotiateRecord::kAlsoTry139;
-  EXPECT_EQ(clock.runUntil(startNegotiate({})), Error::ConnectionRefused);
-  EXPECT_GE(clock.elapsed(), 2s);
+  block(port139, kPort139);
+  auto result = start([address = smb::smb_copy_sockaddr(netbiosAddress({}, "SERVER"))] {
+    const smb::Locked lock(smb::globalLock());
+    smb::NetbiosSession session{.shouldGiveUp = [] { return Error::None; }, .local = address};
+    return smb_nbst_connect(session, *address, true);
+  });
+  clock.expire(2s);
+  clock.awaitWaitOf(1s);
+  return result;
+}
+
+TEST_F(NetbiosTest, TheFirstConnectWinsTheRaceTheMomentItConnects) {
+  for (const bool port139First : {true, false}) {
+    const auto before = clock.elapsed();
+    auto result = startRace();
+    (port139First ? port139 : listener).accept();
+    EXPECT_EQ(result.wait_for(kRetransmitBound), std::future_status::ready)
+        << "the race went on after a connect, with port 139 first: " << port139First;
+    EXPECT_EQ(clock.elapsed() - before, 2s);
+    EXPECT_EQ(clock.runUntil(std::move(result)),
+              port139First ? Error::ConnectionRefused : Error::None);
+  }
 }
 
 TEST_F(NetbiosTest, ASlowConnectEndsTheRaceAtOnceAndRaisesTheTimeOut) {
@@ -135,7 +161,7 @@ TEST_F(NetbiosTest, AConnectThatHangsCanBeInterrupted) {
   auto result = startNegotiate({});
   clock.expire(2s);
   clock.awaitWaitOf(2s);
-  client->control(smb::Control::Interrupt);
+  EXPECT_EQ(client->control(smb::Control::Interrupt), Error::None);
   EXPECT_EQ(clock.runUntil(std::move(result)), Error::Interrupted);
 }
 

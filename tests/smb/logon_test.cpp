@@ -60,7 +60,9 @@ TEST_F(LogonTest, ABadNegotiateReplyIsRefused) {
 }
 
 TEST_F(LogonTest, APlainPasswordGoesOutInOemAndUnicodeComesBack) {
-  negotiate(Profile{.mode = kUserLevel, .capabilities = kUnicode, .challenge = {}}.reply());
+  EXPECT_EQ(
+      negotiate(Profile{.mode = kUserLevel, .capabilities = kUnicode, .challenge = {}}.reply()),
+      smb::Error::None);
   const Message setup = logOn(0, setupReply(join({terminated("Unix"), terminated("Manager")})));
   EXPECT_EQ(setup.flags2(), 0x0001);
   EXPECT_EQ(slice(setup.words(), 0, 8), fromHex("ff000000 1804 3200"));
@@ -75,7 +77,7 @@ TEST_F(LogonTest, APlainPasswordGoesOutInOemAndUnicodeComesBack) {
 }
 
 TEST_F(LogonTest, ShareLevelSecurityMovesThePasswordToTheTreeConnect) {
-  negotiate(Profile{.mode = 0}.reply());
+  EXPECT_EQ(negotiate(Profile{.mode = 0}.reply()), smb::Error::None);
   EXPECT_EQ(slice(logOn().bytes(), 0, 6), join({{0}, terminated("User")}));
   EXPECT_EQ(
       connectTree("\u00c4rger", smb::ShareType::Printer).bytes(),
@@ -85,7 +87,7 @@ TEST_F(LogonTest, ShareLevelSecurityMovesThePasswordToTheTreeConnect) {
 TEST_F(LogonTest, WithNtlmV2RequiredNoWeakerPasswordLeaves) {
   for (const uint8_t mode : {0, +kUserLevel, kUserLevel | kEncrypted}) {
     restart();
-    negotiate(Profile{.mode = mode}.reply());
+    EXPECT_EQ(negotiate(Profile{.mode = mode}.reply()), smb::Error::None);
     EXPECT_EQ(client->logOn(flag::kNtlmV2Required), Error::Authentication);
     client.reset();
     EXPECT_EQ(server.receivePacket(), std::nullopt);
@@ -93,7 +95,8 @@ TEST_F(LogonTest, WithNtlmV2RequiredNoWeakerPasswordLeaves) {
 }
 
 TEST_F(LogonTest, AnNtlmSessionIsSignedWithItsKeyAndResponse) {
-  negotiate(Profile{.mode = kUserLevel | kEncrypted | kMustSign}.reply());
+  EXPECT_EQ(negotiate(Profile{.mode = kUserLevel | kEncrypted | kMustSign}.reply()),
+            smb::Error::None);
   const Message setup = logOn(flag::kNoLmResponse);
   EXPECT_EQ(slice(setup.all, 14, 8), bytesOf("BSRSPLY "));
   EXPECT_EQ(slice(setup.bytes(), 0, 48), join({Bytes(24), fromHex(kNtlmResponse)}));
@@ -106,7 +109,7 @@ TEST_F(LogonTest, AnNtlmSessionIsSignedWithItsKeyAndResponse) {
 }
 
 TEST_F(LogonTest, DosAccessDeniedIsAnAuthenticationErrorAndAGuestIsMarked) {
-  negotiate(Profile{.capabilities = kUnicode}.reply());
+  EXPECT_EQ(negotiate(Profile{.capabilities = kUnicode}.reply()), smb::Error::None);
   auto refused = start([&] { return client->logOn(); });
   serve(kSessionSetup, {.status = 0x00050001, .flags2 = kDosErrors});
   EXPECT_EQ(refused.get(), Error::Authentication);
@@ -118,7 +121,7 @@ TEST_F(LogonTest, DosAccessDeniedIsAnAuthenticationErrorAndAGuestIsMarked) {
 }
 
 TEST_F(LogonTest, ALogonUnderWayKeepsItsCredentials) {
-  negotiate(Profile().reply());
+  EXPECT_EQ(negotiate(Profile().reply()), smb::Error::None);
   auto first = start([&] { return client->logOn(0, "First"); });
   const Message setup = expect(kSessionSetup);
   EXPECT_EQ(client->logOn(0, "Second"), Error::InvalidArgument);
@@ -167,16 +170,16 @@ TEST_F(LogonTest, OnlyAMatchingCircuitIsShared) {
   EXPECT_EQ(second.logOn(0, "User", "guess"), Error::Authentication);
   EXPECT_EQ(second.logOn(0, "Other", ""), Error::Authentication);
   EXPECT_EQ(second.logOn(0, "", ""), Error::None);
-  second.control(smb::Control::Cancel);
+  EXPECT_EQ(second.control(smb::Control::Cancel), Error::None);
   EXPECT_FALSE(shares({}));
 }
 
 TEST_F(LogonTest, LongShareNamesAreComparedWhole) {
-  negotiate(Profile().reply());
+  EXPECT_EQ(negotiate(Profile().reply()), smb::Error::None);
   logOn();
   connectTree(std::string(240, 'x') + 'a');
   SmbClient second;
-  second.negotiate(listener.address());
+  EXPECT_EQ(second.negotiate(listener.address()), smb::Error::None);
   auto result = start([&] { return second.connectTree(std::string(240, 'x') + 'b'); });
   serve(kTreeConnect, {.status = 0xC00000CC});
   EXPECT_EQ(result.get(), Error::NoEntry);
@@ -223,7 +226,7 @@ class NtlmsspTest : public ScriptedServer {
     restart();
     profile.capabilities |= kExtendedSecurity;
     profile.challenge.clear();
-    negotiate(profile.reply());
+    EXPECT_EQ(negotiate(profile.reply()), smb::Error::None);
     auto result = start([=, this] { return client->logOn(flags, "Rene\u0301", "Password", ""); });
     firstRequest = serve(kSessionSetup, carrying(challenge, kMoreProcessing));
     return result;
@@ -326,9 +329,11 @@ TEST_F(NtlmsspTest, AKerberosOfferIsReportedButNotTakenUp) {
     const Bytes offer =
         der(0x60, join({fromHex("0606 2b0601050502"), der(0xA0, der(0x30, fields))}));
     restart();
-    negotiate(Profile{
-        .capabilities = kExtendedSecurity, .challenge = {}, .blob = join({Bytes(16), offer})}
-                  .reply());
+    EXPECT_EQ(
+        negotiate(Profile{
+            .capabilities = kExtendedSecurity, .challenge = {}, .blob = join({Bytes(16), offer})}
+                      .reply()),
+        Error::None);
     EXPECT_STREQ(client->negotiation.serverPrincipal, principal);
     EXPECT_EQ(client->circuitFlags() & (flag::kKerberosOffered | flag::kUseNtlmssp),
               flag::kKerberosOffered);

@@ -100,7 +100,8 @@ Error useEverything(const Bytes& address) {
   for (const auto& [command, record] : commands) {
     if (!failed(error)) error = smb::smb_device_control(kMinor, command, record);
   }
-  smb::smb_device_close(kMinor);
+  // The minor may never have been opened.
+  static_cast<void>(smb::smb_device_close(kMinor));
   smb::smbport_cleanup();
   return error;
 }

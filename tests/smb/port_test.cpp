@@ -50,11 +50,11 @@ TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
       results[i] = smbp_msleep(&channels[i / 2], 500ms);
     }));
   }
-  while (asleep < kSleepers) smbp_msleep(&asleep);
+  while (asleep < kSleepers) sleepOn(&asleep);
   smbp_wakeup(&channels[0]);
   for (size_t i = 0; i < kSleepers; ++i) {
     if (i >= 2) clock.advance(500ms);
-    smbp_kernel_thread_wait(threads[i]);
+    EXPECT_EQ(smbp_kernel_thread_wait(threads[i]), smb::Error::None);
     EXPECT_EQ(results[i], i < 2 ? Error::None : Error::WouldBlock);
   }
 }
@@ -67,23 +67,25 @@ TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
                [&] { return std::unique_lock(*mutex.section, std::try_to_lock).owns_lock(); })
         .get();
   };
-  smbp_mutex_lock(&mutex);
+  EXPECT_EQ(smbp_mutex_lock(&mutex), smb::Error::None);
   EXPECT_EQ(smbp_msleep(&mutex, 0s, &mutex), Error::WouldBlock);
   EXPECT_FALSE(isFree());
-  smbp_msleep(&mutex, 0s, &mutex, AfterSleep::LeaveUnlocked);
+  EXPECT_EQ(smbp_msleep(&mutex, 0s, &mutex, AfterSleep::LeaveUnlocked), smb::Error::WouldBlock);
   EXPECT_TRUE(isFree());
   lck_mtx_free(&mutex);
 }
 
 TEST_F(KernelTest, AQueueInWhichAThreadSleepsIsNotDestroyed) {
+  assertGlobalLockHeld();
   WaitQueue* queue = nullptr;
   ASSERT_EQ(smbp_wait_queue_create(queue), Error::None);
   KernelThread* waker = startThread([&] {
+    assertGlobalLockHeld();
     smbp_wait_queue_destroy(queue);
     smbp_wait_queue_broadcast(*queue, this);
   });
   EXPECT_EQ(smbp_wait_queue_wait(*queue, this), Error::None);
-  smbp_kernel_thread_wait(waker);
+  EXPECT_EQ(smbp_kernel_thread_wait(waker), smb::Error::None);
   smbp_wait_queue_destroy(queue);
   EXPECT_EQ(queue, nullptr);
 }
@@ -94,11 +96,13 @@ TEST(Kernel, TheStopWaitsForThreadsThatNobodyElseDoes) {
   {
     const test::SmbRunning running;
     const Locked lock(globalLock());
-    smbp_kernel_thread_start([&] { finished = smbp_msleep(&finished, 50ms) == Error::WouldBlock; },
-                             thread);
+    EXPECT_EQ(smbp_kernel_thread_start(
+                  [&] { finished = smbp_msleep(&finished, 50ms) == Error::WouldBlock; }, thread),
+              Error::None);
     smbp_thread_deallocate(thread);
   }
   EXPECT_TRUE(finished);
+  const Locked lock(globalLock());
   EXPECT_EQ(smbp_kernel_thread_start([] {}, thread), Error::Io);
   EXPECT_EQ(smbp_kernel_thread_start({}, thread), Error::Interrupted);
   EXPECT_EQ(smbp_kernel_thread_wait(nullptr), Error::Interrupted);
@@ -115,7 +119,9 @@ TEST(Kernel, StartsAndStopsDoNotNestAndASocketMayOutliveThem) {
   }
   smbp_cleanup();
   smbp_cleanup();
+  const Locked lock(globalLock());
   EXPECT_EQ(smbp_sock_connect(*socket, {}), Error::NoDevice);
+  socket.reset();
 }
 
 // Each operation is also done to plain bytes.
@@ -219,7 +225,8 @@ TEST(Buffers, AShortenedTransferEndsEarly) {
 class SocketTest : public KernelTest {
  protected:
   Error connect(Wait wait = Wait::No) {
-    smbp_sock_socket([this] { ++upcalls, smbp_wakeup(&upcalls); }, socket);
+    EXPECT_EQ(smbp_sock_socket([this] { ++upcalls, smbp_wakeup(&upcalls); }, socket),
+              smb::Error::None);
     const Error error = smbp_sock_connect(
         *socket, {.port = listener.address().port, .host = listener.address().host}, wait);
     return error == Error::InProgress ? smbp_sock_connectwait(*socket, 1h) : error;
@@ -244,7 +251,7 @@ TEST_F(SocketTest, AReceiveThatDoesNotWaitAsksForOneUpcall) {
   Packet packet;
   EXPECT_EQ(smbp_sock_receivembuf(*socket, 1000, Wait::No, packet), Error::WouldBlock);
   server.send(Bytes{1, 2, 3});
-  while (upcalls == 0) smbp_msleep(&upcalls);
+  while (upcalls == 0) sleepOn(&upcalls);
   EXPECT_EQ(smbp_sock_receivembuf(*socket, 1000, Wait::No, packet), Error::None);
   EXPECT_EQ(flatten(packet.get()), Bytes({1, 2, 3}));
   EXPECT_EQ(upcalls, 1);
@@ -273,18 +280,21 @@ TEST_F(SocketTest, AReceiveWaitsForSomeOrAllAndAShutdownEndsOneDirection) {
 TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
   ASSERT_EQ(connect(), Error::None);
   const test::Connection server = listener.accept();
-  smbp_sock_setsockopt(*socket, SocketOption::SendTimeout, 2500);
+  EXPECT_EQ(smbp_sock_setsockopt(*socket, SocketOption::SendTimeout, 2500), smb::Error::None);
   mb_chain flood;
   mb_begin(flood);
   mb_put_mem(flood, Bytes(32 << 20));
 
-  const Unlocked others(globalLock());
-  EXPECT_EQ(clock.runUntil(std::async(std::launch::async,
-                                      [&] {
-                                        const Locked sending(globalLock());
-                                        return smbp_sock_sendmbuf(*socket, mb_take_chain(flood));
-                                      })),
-            Error::TimedOut);
+  assertGlobalLockHeld();
+  {
+    const Unlocked others(globalLock());
+    EXPECT_EQ(clock.runUntil(std::async(std::launch::async,
+                                        [&] {
+                                          const Locked sending(globalLock());
+                                          return smbp_sock_sendmbuf(*socket, mb_take_chain(flood));
+                                        })),
+              Error::TimedOut);
+  }
   EXPECT_FALSE(smbp_sock_isconnected(socket.get()));
 }
 

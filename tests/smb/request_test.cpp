@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "smb/client/device_requests.h"
+#include "smb/client/file_transfer.h"
+#include "smb/client/session_commands.h"
+#include "smb/client/share_commands.h"
 #include "smb/client/transaction.h"
 #include "smb/support/smb_client.h"
 #include "smb/support/wire.h"
@@ -20,12 +24,15 @@ class RequestTest : public testing::Test {
     adopt(list, circuit);
   }
 
+  // Requests are made and released under it, as everywhere in the client.
+  const Locked lock{globalLock()};
   ConnectionObject list;
   Circuit circuit;
   Context context;
 };
 
 TEST_F(RequestTest, ANegotiateAsksForNoSignaturesAndAnOddWordIsNotCounted) {
+  assertGlobalLockHeld();
   circuit.headerFlags2 = 0xC805;
   circuit.nextMid = 0x1234;
   smb_rq rq;
@@ -41,11 +48,12 @@ TEST_F(RequestTest, ANegotiateAsksForNoSignaturesAndAnOddWordIsNotCounted) {
 }
 
 TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
+  assertGlobalLockHeld();
   circuit.server.capabilities = capability::kLargeWrite;
   for (const auto& [command, count] :
        {std::pair(Command::WriteAndX, 0), {Command::ReadAndX, 0xFFFF}}) {
     smb_rq rq;
-    smb_rq_setup(rq, circuit, command, context);
+    EXPECT_EQ(smb_rq_setup(rq, circuit, command, context), smb::Error::None);
     smb_rq_bbegin(rq);
     mb_put_mem(rq.message, Bytes(0x10001));
     smb_rq_bend(rq);
@@ -54,6 +62,7 @@ TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
 }
 
 TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
+  assertGlobalLockHeld();
   Circuit looseCircuit;
   Share looseShare, shareOfLooseCircuit;
   looseCircuit.level = Level::Circuit;
@@ -66,6 +75,48 @@ TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
     smb_trans transaction;
     EXPECT_EQ(smb_rq_create(*target, Command::Echo, context, rq), Error::InvalidArgument);
     EXPECT_EQ(smb_t2_setup(transaction, *target, {}, context), Error::InvalidArgument);
+  }
+}
+
+// Each command that sets up a request gives up when that fails, whatever it had to do before.
+TEST_F(RequestTest, ACommandOutsideTheTreeFailsAsItsSetupDoes) {
+  assertGlobalLockHeld();
+  Circuit looseCircuit;
+  Share share;
+  looseCircuit.level = Level::Circuit;
+  share.level = Level::Share;
+  adopt(looseCircuit, share);
+  looseCircuit.readMax = looseCircuit.writeMax = 100;
+  looseCircuit.server.offerTaken = true;
+  const Context& io = looseCircuit.io.context;
+  Bytes buffer(100, 0x5A);
+  const auto transfer = [&](auto move) {
+    uio data = uio_new(0, Direction::Read);
+    uio_add_segment(data, buffer);
+    return move(share, 1, data, context);
+  };
+  SimpleRequestRecord simple{.command = uint8_t(Command::Echo)};
+
+  const std::pair<const char*, std::function<Error()>> commands[] = {
+      {"simple request", [&] { return smb_devreq_simple(simple, share, context); }},
+      {"tree connect", [&] { return smb_smb_treeconnect(share, context); }},
+      {"tree disconnect", [&] { return smb_cmd_tree_disconnect(share, context); }},
+      {"echo", [&] { return smb_cmd_echo(looseCircuit); }},
+      {"negotiate", [&] { return smb_smb_negotiate(looseCircuit, io, &context); }},
+      {"session setup", [&] { return smb_smb_ssnsetup(looseCircuit, io); }},
+      {"logoff", [&] { return smb_smb_ssnclose(looseCircuit, io); }},
+      {"read", [&] { return transfer(smb_read_transfer); }},
+      {"write", [&] { return transfer(smb_write_transfer); }},
+  };
+  // The core commands, then the AndX ones and NTLMSSP.
+  for (const uint32_t capabilities :
+       {0u, capability::kLargeFiles | capability::kExtendedSecurity}) {
+    looseCircuit.server.capabilities = capabilities;
+    for (const auto& [name, run] : commands) {
+      // So that there is a tree to disconnect and a session to log off.
+      share.treeId = looseCircuit.userId = 1;
+      EXPECT_EQ(run(), Error::InvalidArgument) << name << " with capabilities " << capabilities;
+    }
   }
 }
 

@@ -145,6 +145,7 @@ class ScriptedServer : public testing::Test {
   // The records behind the client's minor, for what no device command does. They are touched under
   // the global lock.
   smb::Circuit& circuit() {
+    smb::assertGlobalLockHeld();
     const Bytes address = netbiosAddress(listener.address(), "SERVER");
     smb::NegotiateRecord record{.serverAddressLength = uint32_t(address.size()),
                                 .serverAddress = uintptr_t(address.data())};
@@ -157,7 +158,10 @@ class ScriptedServer : public testing::Test {
     return *found;
   }
 
-  smb::Share& share() { return static_cast<smb::Share&>(*circuit().children.at(0)); }
+  smb::Share& share() {
+    smb::assertGlobalLockHeld();
+    return static_cast<smb::Share&>(*circuit().children.at(0));
+  }
 
   const smb::Context context{};
 

@@ -296,7 +296,7 @@ TEST_F(TransactionTest, APieceThatNeverComesCanTimeOutAndBeCancelled) {
   EXPECT_EQ(result.get().error, Error::TimedOut);
 
   result = startAndStall();
-  client->control(smb::Control::Cancel);
+  EXPECT_EQ(client->control(smb::Control::Cancel), Error::None);
   EXPECT_EQ(result.get().error, Error::Cancelled);
 }
 

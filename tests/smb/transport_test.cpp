@@ -50,7 +50,7 @@ TEST_F(TransportTest, ASecondReceiveTakesNothingFromTheFirst) {
   auto received = test::start([&] {
     const Locked lock(globalLock());
     Packet message;
-    while (smb_nbst_recv(session, message) == Error::WouldBlock) smbp_msleep(this);
+    while (smb_nbst_recv(session, message) == Error::WouldBlock) sleepOn(this);
     return flatten(message.get());
   });
   server.send(slice(packet, 0, 100));

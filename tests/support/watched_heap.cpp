@@ -24,6 +24,7 @@ constinit std::atomic<WatchedHeap*> current = nullptr;
 // constinit, which the standard mutex is not everywhere: nothing takes it before a heap exists.
 std::mutex currentInUse;
 constinit thread_local bool madeTheHeap = false;
+constinit thread_local bool isSpared = false;
 // A block that outlives its heap must not be taken for one of a later heap's.
 constinit uint64_t heapsMade = 0;
 
@@ -116,7 +117,11 @@ void WatchedHeap::untrack(Header& header) {
   header = {header.size, 0, nullptr, nullptr};
 }
 
-bool WatchedHeap::concernsThisThread() const { return threads_ == Threads::All || madeTheHeap; }
+void WatchedHeap::spareThisThread() { isSpared = true; }
+
+bool WatchedHeap::concernsThisThread() const {
+  return !isSpared && (threads_ == Threads::All || madeTheHeap);
+}
 
 bool WatchedHeap::grant() {
   hasRefused_ = grants_ == 0;

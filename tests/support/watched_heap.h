@@ -37,6 +37,10 @@ class WatchedHeap {
   // `secret`.
   bool holdsInUse(std::span<const uint8_t> secret) const;
 
+  // What this thread allocates and frees from now on is no concern of any heap: it is a peer's,
+  // which must see the secret.
+  static void spareThisThread();
+
   // For the operators.
   static void* allocate(size_t size) noexcept;
   static void release(void* block) noexcept;

@@ -1,5 +1,6 @@
 // A virtual circuit, which is one connection and one session to one server as one user, and a
-// share, which is one tree connection on it.
+// share, which is one tree connection on it. Like every record of the client, they are touched
+// only under the global lock.
 #pragma once
 
 #include <chrono>
@@ -45,7 +46,7 @@ struct ServerFacts {
 };
 
 // The requests that it has signed share it, since their replies may be read after a reconnect.
-using SigningKey = std::shared_ptr<const Bytes>;
+using SigningKey = std::shared_ptr<const SecretBytes>;
 
 struct Signing {
   SigningKey key;  // null until a session setup has made one
@@ -62,66 +63,72 @@ constexpr uint16_t kInitialFlags2 =
     flags2::kUnicode | flags2::kExtendedSecurity | flags2::kLongNames;
 
 struct Circuit : ConnectionObject {
-  std::string serverName;
-  std::string localName;
-  NetbiosAddress serverAddress;
-  std::optional<NetbiosAddress> localAddress;
-  uint32_t ownerId = 0;
-  std::chrono::seconds timeout{30};  // of a request that is given none
-  std::chrono::seconds reconnectTimeout{};
-  const ConnectOptions* connectOptions = nullptr;  // only while the first negotiate runs
+  std::string serverName GUARDED_BY(globalLock());
+  std::string localName GUARDED_BY(globalLock());
+  NetbiosAddress serverAddress GUARDED_BY(globalLock());
+  std::optional<NetbiosAddress> localAddress GUARDED_BY(globalLock());
+  uint32_t ownerId GUARDED_BY(globalLock()) = 0;
+  // Of a request that is given none.
+  std::chrono::seconds timeout GUARDED_BY(globalLock()){30};
+  std::chrono::seconds reconnectTimeout GUARDED_BY(globalLock()){};
+  // Only while the first negotiate runs.
+  const ConnectOptions* connectOptions GUARDED_BY(globalLock()) = nullptr;
 
-  uint32_t flags = 0;  // of circuit_flag
-  bool cancelled = false;
-  bool loggingOn = false;  // the credentials are those of a session setup that is under way
-  Credentials credentials;
-  ServerFacts server;
-  Signing signing;
+  // Of circuit_flag.
+  uint32_t flags GUARDED_BY(globalLock()) = 0;
+  bool cancelled GUARDED_BY(globalLock()) = false;
+  // The credentials are those of a session setup that is under way.
+  bool loggingOn GUARDED_BY(globalLock()) = false;
+  Credentials credentials GUARDED_BY(globalLock());
+  ServerFacts server GUARDED_BY(globalLock());
+  Signing signing GUARDED_BY(globalLock());
 
-  uint32_t number = 0;
-  uint16_t userId = kNoId;
-  uint16_t headerFlags2 = kInitialFlags2;
-  uint16_t nextMid = 0;
-  std::set<uint16_t> midsInUse;
+  uint32_t number GUARDED_BY(globalLock()) = 0;
+  uint16_t userId GUARDED_BY(globalLock()) = kNoId;
+  uint16_t headerFlags2 GUARDED_BY(globalLock()) = kInitialFlags2;
+  uint16_t nextMid GUARDED_BY(globalLock()) = 0;
+  std::set<uint16_t> midsInUse GUARDED_BY(globalLock());
 
   // The largest request, and the largest payloads of a read and a write.
-  size_t transmitMax = 0;
-  size_t readMax = 0;
-  size_t writeMax = 0;
+  size_t transmitMax GUARDED_BY(globalLock()) = 0;
+  size_t readMax GUARDED_BY(globalLock()) = 0;
+  size_t writeMax GUARDED_BY(globalLock()) = 0;
 
-  std::unique_ptr<NetbiosSession> transport;  // only the I/O thread changes it
+  // Only the I/O thread changes it.
+  std::unique_ptr<NetbiosSession> transport GUARDED_BY(globalLock());
   IoThread io{*this};
 
-  bool has(uint32_t flag) const { return flags & flag; }
-  bool signs() const { return headerFlags2 & flags2::kSignatures; }
-  Charset charset() const {
+  bool has(uint32_t flag) const REQUIRES(globalLock()) { return flags & flag; }
+  bool signs() const REQUIRES(globalLock()) { return headerFlags2 & flags2::kSignatures; }
+  Charset charset() const REQUIRES(globalLock()) {
     return headerFlags2 & flags2::kUnicode ? Charset::Unicode : Charset::Oem;
   }
 };
 
 struct Share : ConnectionObject {
-  std::string name;
-  ShareType type = ShareType::Disk;
-  uint16_t treeId = kNoId;
-  bool connected = false;  // it has had a tree id
-  bool reconnecting = false;
+  std::string name GUARDED_BY(globalLock());
+  ShareType type GUARDED_BY(globalLock()) = ShareType::Disk;
+  uint16_t treeId GUARDED_BY(globalLock()) = kNoId;
+  // It has had a tree id.
+  bool connected GUARDED_BY(globalLock()) = false;
+  bool reconnecting GUARDED_BY(globalLock()) = false;
 
   // A reconnect goes on for as long as some share is mounted or in use. It connects only the
   // mounted ones again.
-  unsigned mountCount = 0;
-  bool inUse = false;
+  unsigned mountCount GUARDED_BY(globalLock()) = 0;
+  bool inUse GUARDED_BY(globalLock()) = false;
 
   // Its requests fail rather than wait for a long reconnect.
-  bool expiresRequests = false;
+  bool expiresRequests GUARDED_BY(globalLock()) = false;
 
   Circuit& circuit() const { return static_cast<Circuit&>(*parent); }
 };
 
-inline const std::string& smb_circuit_password(const Circuit& circuit) {
+inline const std::string& smb_circuit_password(const Circuit& circuit) REQUIRES(globalLock()) {
   return circuit.credentials.password;
 }
 
-inline const std::string& smb_share_circuit_password(const Share& share) {
+inline const std::string& smb_share_circuit_password(const Share& share) REQUIRES(globalLock()) {
   return smb_circuit_password(share.circuit());
 }
 

@@ -6,9 +6,12 @@
 namespace smb {
 namespace {
 
-void smb_co_gone(ConnectionObject& object, const Context& context) {
-  while (object.lockDepth > 0) smbp_msleep(&object.lockDepth);
-  if (object.goneHook) orOutOfMemory([&] { return object.goneHook(object, context); });
+void smb_co_gone(ConnectionObject& object, const Context& context) REQUIRES(globalLock()) {
+  while (object.lockDepth > 0) sleepOn(&object.lockDepth);
+  if (object.goneHook) {
+    // The object goes whatever became of its farewell.
+    static_cast<void>(orOutOfMemory([&] { return object.goneHook(object, context); }));
+  }
 
   ConnectionObject* parent = object.parent;
   if (parent) std::erase(parent->children, &object);
@@ -22,30 +25,39 @@ void smb_co_gone(ConnectionObject& object, const Context& context) {
 }  // namespace
 
 void smb_co_init(ConnectionObject& object, ConnectionObject::Level level) {
+  assertGlobalLockHeld();
   object.level = level;
   object.useCount = 1;
-  smb_conn_lock(object);
+  // A new object is not gone, so that it can always be locked.
+  static_cast<void>(smb_conn_lock(object));
 }
 
 void adopt(ConnectionObject& parent, ConnectionObject& child) {
+  assertGlobalLockHeld();
   parent.children.insert(parent.children.begin(), &child);
   child.parent = &parent;
   smb_conn_hold(parent);
 }
 
 Error smb_conn_lock(ConnectionObject& object) {
+  assertGlobalLockHeld();
   if (object.gone) return Error::Busy;
   ++object.lockDepth;
   return Error::None;
 }
 
 void smb_co_unlock(ConnectionObject& object) {
+  assertGlobalLockHeld();
   if (object.lockDepth > 0 && --object.lockDepth == 0) smbp_wakeup(&object.lockDepth);
 }
 
-void smb_conn_hold(ConnectionObject& object) { ++object.useCount; }
+void smb_conn_hold(ConnectionObject& object) {
+  assertGlobalLockHeld();
+  ++object.useCount;
+}
 
 void smb_co_rele(ConnectionObject& object, const Context& context) {
+  assertGlobalLockHeld();
   if (object.useCount == 0) {
     return debugPrint("!ERROR! %s: negative co_usecount for level %d", __func__, object.level);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "smb/port/error.h"
+#include "smb/port/kernel.h"
 
 namespace smb {
 
@@ -16,11 +17,13 @@ struct ConnectionObject {
   enum class Level { CircuitList, Circuit, Share };
 
   Level level = Level::CircuitList;
-  bool gone = false;  // its last use was dropped, and it is being taken down
-  int useCount = 0;
-  int lockDepth = 0;
+  // Its last use was dropped, and it is being taken down.
+  bool gone GUARDED_BY(globalLock()) = false;
+  int useCount GUARDED_BY(globalLock()) = 0;
+  int lockDepth GUARDED_BY(globalLock()) = 0;
   ConnectionObject* parent = nullptr;
-  std::vector<ConnectionObject*> children;  // the newest first; woken when one has been freed
+  // The newest first; woken when one has been freed.
+  std::vector<ConnectionObject*> children GUARDED_BY(globalLock());
 
   // Both may sleep.
   Error (*goneHook)(ConnectionObject&, const Context&) = nullptr;

@@ -16,10 +16,10 @@ namespace {
 using primitives::ScopeExit;
 using Level = ConnectionObject::Level;
 
-constinit ConnectionObject* circuitList = nullptr;
-constinit uint32_t nextCircuitNumber = 1;
+constinit ConnectionObject* circuitList GUARDED_BY(globalLock()) = nullptr;
+constinit uint32_t nextCircuitNumber GUARDED_BY(globalLock()) = 1;
 
-void forgetCredentials(Circuit& circuit) {
+void forgetCredentials(Circuit& circuit) REQUIRES(globalLock()) {
   primitives::wipe(circuit.credentials.password.data(), circuit.credentials.password.size());
   circuit.credentials = {};
   circuit.server.principal.clear();
@@ -30,7 +30,7 @@ Error smb_circuit_gone_hook(ConnectionObject& object, const Context&) {
   return io.thread ? smb_iod_post_event(io, IoEvent::Disconnect) : Error::None;
 }
 
-void smb_circuit_free(ConnectionObject& object) {
+void smb_circuit_free(ConnectionObject& object) REQUIRES(globalLock()) {
   const std::unique_ptr<Circuit> circuit(static_cast<Circuit*>(&object));
   if (circuit->io.thread) smb_iod_stop(circuit->io);
   forgetCredentials(*circuit);
@@ -38,7 +38,7 @@ void smb_circuit_free(ConnectionObject& object) {
 
 // It is listed and locked, but has no I/O thread yet.
 Circuit& smb_circuit_create(const NegotiateRecord& record, const NetbiosAddress& server,
-                            const std::optional<NetbiosAddress>& local) {
+                            const std::optional<NetbiosAddress>& local) REQUIRES(globalLock()) {
   auto circuit = std::make_unique<Circuit>();
   smb_co_init(*circuit, Level::Circuit);
   circuit->goneHook = smb_circuit_gone_hook;
@@ -55,12 +55,12 @@ Circuit& smb_circuit_create(const NegotiateRecord& record, const NetbiosAddress&
   return *circuit.release();
 }
 
-bool canBeShared(const Circuit& circuit) {
+bool canBeShared(const Circuit& circuit) REQUIRES(globalLock()) {
   return circuit.has(circuit_flag::kHasSession) && !circuit.has(circuit_flag::kPrivate) &&
          !circuit.gone && !circuit.cancelled && circuit.io.state != IoState::Dead;
 }
 
-bool isOfWantedUser(const Circuit& circuit, const NegotiateRecord& record) {
+bool isOfWantedUser(const Circuit& circuit, const NegotiateRecord& record) REQUIRES(globalLock()) {
   for (const uint32_t kind : {circuit_flag::kKerberos, circuit_flag::kGuest}) {
     if (record.requestedFlags & kind) return circuit.has(kind);
   }
@@ -68,7 +68,8 @@ bool isOfWantedUser(const Circuit& circuit, const NegotiateRecord& record) {
   return user.empty() || user == circuit.credentials.userName;
 }
 
-Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord& record) {
+Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord& record)
+    REQUIRES(globalLock()) {
   if (record.requestedFlags & circuit_flag::kPrivate) return nullptr;
   for (ConnectionObject* child : circuitList->children) {
     auto& circuit = static_cast<Circuit&>(*child);
@@ -81,15 +82,15 @@ Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord
 }
 
 Error smb_circuit_post_negotiate(Circuit& circuit, const Context& context,
-                                 const ConnectOptions& options) {
+                                 const ConnectOptions& options) REQUIRES(globalLock()) {
   circuit.connectOptions = &options;
-  const ScopeExit detach([&] { circuit.connectOptions = nullptr; });
+  const ScopeExit detach([&]() REQUIRES(globalLock()) { circuit.connectOptions = nullptr; });
   return smb_iod_post_event(circuit.io, IoEvent::Negotiate, &context);
 }
 
-Error smb_circuit_post_ssnsetup(Circuit& circuit) {
+Error smb_circuit_post_ssnsetup(Circuit& circuit) REQUIRES(globalLock()) {
   circuit.loggingOn = true;
-  const ScopeExit done([&] { circuit.loggingOn = false; });
+  const ScopeExit done([&]() REQUIRES(globalLock()) { circuit.loggingOn = false; });
   return smb_iod_post_event(circuit.io, IoEvent::SessionSetup);
 }
 
@@ -109,7 +110,7 @@ bool agreesWithSession(const Credentials& session, const SessionSetupRecord& rec
          agrees(textIn(record.password), session.password);
 }
 
-void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) {
+void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) REQUIRES(globalLock()) {
   circuit.flags &= ~circuit_flag::kFromCaller;
   circuit.flags |= record.requestedFlags & circuit_flag::kFromCaller;
   circuit.credentials.userName = textIn(record.userName);
@@ -120,7 +121,8 @@ void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) {
   circuit.server.principal = textIn(record.serverPrincipal);
 }
 
-Share* smb_circuit_find_share(const Circuit& circuit, std::string_view name) {
+Share* smb_circuit_find_share(const Circuit& circuit, std::string_view name)
+    REQUIRES(globalLock()) {
   for (ConnectionObject* child : circuit.children) {
     auto& share = static_cast<Share&>(*child);
     if (!share.gone && share.treeId != kNoId && share.name == name) return &share;
@@ -134,7 +136,7 @@ Error smb_share_gone_hook(ConnectionObject& object, const Context& context) {
 
 void smb_share_record_free(ConnectionObject& object) { delete static_cast<Share*>(&object); }
 
-Share& smb_share_record_create(Circuit& circuit, const TreeRecord& record) {
+Share& smb_share_record_create(Circuit& circuit, const TreeRecord& record) REQUIRES(globalLock()) {
   auto share = std::make_unique<Share>();
   smb_co_init(*share, Level::Share);
   share->goneHook = smb_share_gone_hook;
@@ -164,7 +166,7 @@ Error smb_sm_done() {
 }
 
 void awaitEndOfCircuit() {
-  if (circuitList->useCount > 1) smbp_msleep(&circuitList->children);
+  if (circuitList->useCount > 1) sleepOn(&circuitList->children);
 }
 
 Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& circuit,
@@ -197,6 +199,7 @@ Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& 
 }
 
 Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const Context& context) {
+  assertGlobalLockHeld();
   if (const Error error = enter(circuit, __func__); failed(error)) return error;
   const ScopeExit leave([&] { smb_co_put(circuit, context); });
   if (circuit.has(circuit_flag::kHasSession)) {
@@ -204,7 +207,7 @@ Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const 
   }
   if (circuit.loggingOn) return Error::InvalidArgument;
 
-  const Error error = orOutOfMemory([&] {
+  const Error error = orOutOfMemory([&]() REQUIRES(globalLock()) {
     takeCredentials(circuit, record);
     return smb_circuit_post_ssnsetup(circuit);
   });
@@ -219,6 +222,7 @@ Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const 
 
 Error smb_sm_tcon(Circuit& circuit, const TreeRecord& record, Share*& share,
                   const Context& context) {
+  assertGlobalLockHeld();
   if (const Error error = enter(circuit, __func__); failed(error)) return error;
   const ScopeExit leave([&] { smb_co_put(circuit, context); });
   if (Share* found = smb_circuit_find_share(circuit, textIn(record.name))) {
@@ -236,6 +240,7 @@ Error smb_sm_tcon(Circuit& circuit, const TreeRecord& record, Share*& share,
 }
 
 Error smb_sm_check_circuit(Circuit& circuit) {
+  assertGlobalLockHeld();
   if (circuit.gone) return Error::Busy;
   smb_conn_hold(circuit);
   return Error::None;
@@ -248,12 +253,13 @@ void smb_vc_reconnect_rel(Circuit& circuit) {
   for (Error error; failed(error = smbp_kernel_thread_start(release, thread));) {
     debugPrint("!ERROR! %s: Starting the reconnect vc release thread failed! %d\n", __func__,
                error);
-    smbp_msleep(&circuit.io, kPause);
+    sleepOn(&circuit.io, kPause);
   }
   smbp_thread_deallocate(thread);
 }
 
 void smb_circuit_prepare_reconnect(Circuit& circuit) {
+  assertGlobalLockHeld();
   circuit.headerFlags2 &= kInitialFlags2;
   circuit.number = nextCircuitNumber++;
   circuit.nextMid = 0;
@@ -261,6 +267,7 @@ void smb_circuit_prepare_reconnect(Circuit& circuit) {
 }
 
 uint16_t smb_circuit_next_mid(Circuit& circuit) {
+  assertGlobalLockHeld();
   while (!circuit.midsInUse.insert(circuit.nextMid).second) ++circuit.nextMid;
   return circuit.nextMid++;
 }

@@ -26,28 +26,37 @@ struct Driver {
   bool unloading = false;
 };
 
-// Null while the device is not loaded.
-constinit Driver* driver = nullptr;
+// Null while the device is not loaded. It changes only under the device mutex as well.
+constinit Driver* driver GUARDED_BY(globalLock()) PT_GUARDED_BY(globalLock()) = nullptr;
+
+lck_mtx& deviceMutex() {
+  static primitives::Immortal<ReadyMutex> mutex;
+  return *mutex;
+}
 
 // Keeps opens, closes, the load and the unload apart even while they sleep.
-class [[nodiscard]] DeviceLock {
-  static lck_mtx& deviceMutex() {
-    static primitives::Immortal<ReadyMutex> mutex;
-    return *mutex;
+class [[nodiscard]] SCOPED_CAPABILITY DeviceLock {
+ public:
+  DeviceLock() ACQUIRE(deviceMutex(), globalLock()) {
+    lck_mtx_lock(deviceMutex());
+    lck_mtx_lock(globalLock());
   }
-
-  const Locked device_{deviceMutex()};
-  const Locked global_{globalLock()};
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+  ~DeviceLock() RELEASE() {
+    lck_mtx_unlock(globalLock());
+    lck_mtx_unlock(deviceMutex());
+  }
 };
 
-Error findOpen(DeviceNumber number, std::shared_ptr<Device>& device) {
+Error findOpen(DeviceNumber number, std::shared_ptr<Device>& device) REQUIRES(globalLock()) {
   const DeviceNumber minor = number & kMinorMask;
   if (driver && minor < kMinorCount) device = driver->minors[minor];
   if (!device) return Error::NoSuchAddress;
   return device->open ? Error::None : Error::BadDescriptor;
 }
 
-Error createMinor() {
+Error createMinor() REQUIRES(globalLock()) {
   const auto slot = std::ranges::find(driver->minors, std::shared_ptr<Device>());
   if (slot == driver->minors.end()) {
     debugPrint("smb: %d minor devices!", kMinorCount);
@@ -66,7 +75,8 @@ Error load() {
   loaded->major = cdevsw_add(kNoMajor, kOperations);
   if (loaded->major == kNoMajor) {
     debugPrint("!ERROR! %s: smb: cdevsw_add", "smb_device_load");
-    smb_sm_done();
+    // No circuit can exist yet.
+    static_cast<void>(smb_sm_done());
     return Error::Busy;
   }
   driver = loaded.release();
@@ -92,7 +102,9 @@ Error smb_device_open(DeviceNumber number) {
   const DeviceNumber minor = number & kMinorMask;
   if (!driver || driver->unloading || minor >= kMinorCount) return Error::NoDevice;
   Device* device = driver->minors[minor].get();
-  if (!device || minor == kCloneMinor) return orOutOfMemory(createMinor);
+  if (!device || minor == kCloneMinor) {
+    return orOutOfMemory([]() REQUIRES(globalLock()) { return createMinor(); });
+  }
   return std::exchange(device->open, true) ? Error::Busy : Error::None;
 }
 
@@ -110,7 +122,8 @@ Error smb_device_control(DeviceNumber number, Control command, void* argument) {
   const Locked lock(globalLock());
   std::shared_ptr<Device> device;
   if (const Error error = findOpen(number, device); failed(error)) return error;
-  return orOutOfMemory([&] { return runCommand(*device, command, argument); });
+  return orOutOfMemory(
+      [&]() REQUIRES(globalLock()) { return runCommand(*device, command, argument); });
 }
 
 Error markShareInUse(DeviceNumber number, bool inUse) {

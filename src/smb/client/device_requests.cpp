@@ -11,7 +11,8 @@
 namespace smb {
 namespace {
 
-void smb_copy_principal_user(const Circuit& circuit, std::span<char> destination) {
+void smb_copy_principal_user(const Circuit& circuit, std::span<char> destination)
+    REQUIRES(globalLock()) {
   const std::string_view principal = circuit.credentials.clientPrincipal;
   if (!principal.empty()) smb_bounded_copy(destination, principal.substr(0, principal.find('@')));
 }
@@ -39,7 +40,8 @@ Error copyReply(md_chain& reply, SimpleRequestRecord& record) {
   record.replyWordCount = md_get_u8(reply);
   const size_t wordsSize = record.replyWordCount * sizeof(uint16_t);
   if (wordsSize > buffer.size()) return Error::BadReply;
-  md_copy_user_mem(reply, buffer.first(wordsSize));
+  // The chain keeps a failure, which the copy of the bytes returns.
+  static_cast<void>(md_copy_user_mem(reply, buffer.first(wordsSize)));
 
   const uint16_t byteCount = md_get_u16le(reply);
   if (wordsSize + byteCount > buffer.size()) return Error::BadReply;
@@ -60,7 +62,7 @@ Error copyBlock(Packet block, Address& address, uint16_t& limit) {
 }  // namespace
 
 Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circuit*& circuit,
-                           ConnectOptions& options) {
+                           ConnectOptions& options) REQUIRES(globalLock()) {
   record.options &= ~NegotiateRecord::kReused;
   if (const Error error = smb_sm_connect(record, context, circuit, options); failed(error)) {
     return error;
@@ -81,13 +83,14 @@ Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circ
 }
 
 Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context& context) {
+  assertGlobalLockHeld();
   const auto command = Command(record.command);
   if (isReserved(command)) return Error::NotPermitted;
   if (isMissing(record.words, record.wordCount) || isMissing(record.bytes, record.byteCount)) {
     return Error::BadAddress;
   }
   smb_rq rq;
-  smb_rq_setup(rq, share, command, context);
+  if (const Error error = smb_rq_setup(rq, share, command, context); failed(error)) return error;
   smb_rq_wbegin(rq);
   mb_add_user_mem(rq.message, callerMemory(record.words, record.wordCount * sizeof(uint16_t)));
   smb_rq_wend(rq);

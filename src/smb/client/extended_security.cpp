@@ -26,8 +26,8 @@ struct Exchange {
   uint16_t action = 0;
 };
 
-Error sendChunk(smb_rq& rq, Circuit& circuit, ByteView chunk) {
-  beginSessionSetup(rq, circuit);
+Error sendChunk(smb_rq& rq, Circuit& circuit, ByteView chunk) REQUIRES(globalLock()) {
+  if (const Error error = beginSessionSetup(rq, circuit); failed(error)) return error;
   mb_add_u16le(rq.message, uint16_t(chunk.size()));
   putCapabilities(rq);
   mb_put_mem(rq.message, chunk);
@@ -35,7 +35,7 @@ Error sendChunk(smb_rq& rq, Circuit& circuit, ByteView chunk) {
   return smb_rq_run(rq);
 }
 
-Error readAnswer(Circuit& circuit, md_chain& reply, Exchange& exchange) {
+Error readAnswer(Circuit& circuit, md_chain& reply, Exchange& exchange) REQUIRES(globalLock()) {
   if (md_get_u8(reply) != kReplyWords) return Error::BadReply;
   skipBytes(reply, kNoAndX.size());
   exchange.action = md_get_u16le(reply);
@@ -54,7 +54,7 @@ Error readAnswer(Circuit& circuit, md_chain& reply, Exchange& exchange) {
 }
 
 // A long token takes several requests, each but the last answered with a call for more.
-Error smb_gss_ssandx(Circuit& circuit, Exchange& exchange) {
+Error smb_gss_ssandx(Circuit& circuit, Exchange& exchange) REQUIRES(globalLock()) {
   ByteView token = exchange.token;
   const size_t chunkSize = circuit.server.maxBuffer - kSessionSetupOverhead;
   while (true) {
@@ -103,7 +103,7 @@ Error smb_gss_init_ntlmssp(Circuit& circuit, Exchange& exchange) {
   return Error::Authentication;
 }
 
-Error authenticate(Circuit& circuit, Exchange& exchange) {
+Error authenticate(Circuit& circuit, Exchange& exchange) REQUIRES(globalLock()) {
   const bool wantsKerberos = circuit.has(circuit_flag::kKerberos);
   while (true) {
     Error error = wantsKerberos ? Error::Authentication : smb_gss_init_ntlmssp(circuit, exchange);
@@ -121,6 +121,7 @@ Error authenticate(Circuit& circuit, Exchange& exchange) {
 }  // namespace
 
 Error smb_gss_take_server_blob(Circuit& circuit, const Context* caller, ByteView blob) {
+  assertGlobalLockHeld();
   if (circuit.server.offerTaken) return Error::None;
   if (!caller) return Error::BrokenPipe;
   circuit.server.offerTaken = true;
@@ -133,6 +134,7 @@ Error smb_gss_take_server_blob(Circuit& circuit, const Context* caller, ByteView
 }
 
 Error smb_gss_ssnsetup(Circuit& circuit) {
+  assertGlobalLockHeld();
   if (!circuit.server.offerTaken) {
     debugPrint("!ERROR! %s: Doing Extended Security, but no negotiate blob was taken\n", __func__);
     return Error::InvalidArgument;
@@ -150,7 +152,8 @@ Error smb_gss_ssnsetup(Circuit& circuit) {
     return Error::None;
   }
   debugPrint("%s: Got guest access, but wanted real access, logging off.\n", __func__);
-  smb_smb_ssnclose(circuit, circuit.io.context);
+  // The session is refused whether the server has heard the logoff or not.
+  static_cast<void>(smb_smb_ssnclose(circuit, circuit.io.context));
   return Error::Authentication;
 }
 

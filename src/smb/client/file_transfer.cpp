@@ -29,26 +29,32 @@ bool fitsCoreOffsets(const uio& transfer) {
 }
 
 // The core read and write have the same words.
-void beginCoreRequest(smb_rq& rq, Command command, const Piece& piece) {
-  smb_rq_setup(rq, piece.share, command, piece.context);
+Error beginCoreRequest(smb_rq& rq, Command command, const Piece& piece) REQUIRES(globalLock()) {
+  if (const Error error = smb_rq_setup(rq, piece.share, command, piece.context); failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_add_u16le(rq.message, piece.fileId);
   mb_add_u16le(rq.message, uint16_t(piece.length));
   mb_add_u32le(rq.message, uint32_t(uio_position(piece.transfer)));
   mb_add_u16le(rq.message, uint16_t(std::min(uio_remaining(piece.transfer), kMaxCount)));
   smb_rq_wend(rq);
+  return Error::None;
 }
 
 // The words of both AndX commands start and end alike.
-void beginAndXWords(smb_rq& rq, Command command, const Piece& piece) {
-  smb_rq_setup(rq, piece.share, command, piece.context);
+Error beginAndXWords(smb_rq& rq, Command command, const Piece& piece) REQUIRES(globalLock()) {
+  if (const Error error = smb_rq_setup(rq, piece.share, command, piece.context); failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   mb_add_u16le(rq.message, piece.fileId);
   mb_add_u32le(rq.message, uint32_t(uio_position(piece.transfer)));
+  return Error::None;
 }
 
-void endAndXWords(smb_rq& rq, const Piece& piece) {
+void endAndXWords(smb_rq& rq, const Piece& piece) REQUIRES(globalLock()) {
   mb_add_u32le(rq.message, uint32_t(uio_position(piece.transfer) >> 32));
   smb_rq_wend(rq);
 }
@@ -62,9 +68,9 @@ Error takeData(md_chain& reply, Piece& piece) {
   return md_get_uio(reply, piece.transfer, piece.moved);
 }
 
-Error smb_cmd_read_andx(Piece& piece) {
+Error smb_cmd_read_andx(Piece& piece) REQUIRES(globalLock()) {
   smb_rq rq;
-  beginAndXWords(rq, Command::ReadAndX, piece);
+  if (const Error error = beginAndXWords(rq, Command::ReadAndX, piece); failed(error)) return error;
   mb_add_u16le(rq.message, uint16_t(piece.length));        // MaxCount
   mb_add_u16le(rq.message, uint16_t(piece.length));        // MinCount
   mb_add_u32le(rq.message, uint32_t(piece.length >> 16));  // MaxCountHigh
@@ -85,10 +91,10 @@ Error smb_cmd_read_andx(Piece& piece) {
   return takeData(rq.reply, piece);
 }
 
-Error coreRead(Piece& piece) {
+Error coreRead(Piece& piece) REQUIRES(globalLock()) {
   if (!fitsCoreOffsets(piece.transfer)) return Error::TooLarge;
   smb_rq rq;
-  beginCoreRequest(rq, Command::Read, piece);
+  if (const Error error = beginCoreRequest(rq, Command::Read, piece); failed(error)) return error;
   putNoBytes(rq);
   if (const Error error = runExpecting(rq, kReadReplyWords); failed(error)) return error;
 
@@ -98,9 +104,11 @@ Error coreRead(Piece& piece) {
   return takeData(rq.reply, piece);
 }
 
-Error smb_cmd_write_andx(Piece& piece) {
+Error smb_cmd_write_andx(Piece& piece) REQUIRES(globalLock()) {
   smb_rq rq;
-  beginAndXWords(rq, Command::WriteAndX, piece);
+  if (const Error error = beginAndXWords(rq, Command::WriteAndX, piece); failed(error)) {
+    return error;
+  }
   mb_add_u32le(rq.message, 0);  // Timeout
   mb_add_u16le(rq.message, 0);  // WriteMode
   mb_add_u16le(rq.message, 0);  // Remaining
@@ -124,10 +132,10 @@ Error smb_cmd_write_andx(Piece& piece) {
   return checkCount(rq.reply, piece);
 }
 
-Error coreWrite(Piece& piece) {
+Error coreWrite(Piece& piece) REQUIRES(globalLock()) {
   if (!fitsCoreOffsets(piece.transfer)) return Error::TooLarge;
   smb_rq rq;
-  beginCoreRequest(rq, Command::Write, piece);
+  if (const Error error = beginCoreRequest(rq, Command::Write, piece); failed(error)) return error;
   smb_rq_bbegin(rq);
   mb_add_u8(rq.message, kDataBuffer);
   mb_add_u16le(rq.message, uint16_t(piece.length));
@@ -142,6 +150,7 @@ Error coreWrite(Piece& piece) {
 }  // namespace
 
 Error smb_cmd_read(Piece& piece) {
+  assertGlobalLockHeld();
   const Circuit& circuit = piece.share.circuit();
   piece.length = std::min(piece.length, circuit.readMax);
   const bool hasAndX = circuit.server.can(capability::kLargeFiles | capability::kLargeRead);
@@ -149,6 +158,7 @@ Error smb_cmd_read(Piece& piece) {
 }
 
 Error smb_cmd_write(Piece& piece) {
+  assertGlobalLockHeld();
   const Circuit& circuit = piece.share.circuit();
   piece.length = std::min(piece.length, circuit.writeMax);
   const bool hasAndX = circuit.server.can(capability::kLargeFiles | capability::kLargeWrite);

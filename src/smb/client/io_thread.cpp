@@ -20,7 +20,7 @@ namespace {
 // Time-outs are looked at this often at least.
 constexpr auto kIdleSleep = std::chrono::seconds(2);
 
-void openTransport(IoThread& io) {
+void openTransport(IoThread& io) REQUIRES(globalLock()) {
   io.circuit.transport = std::make_unique<NetbiosSession>(NetbiosSession{
       .upcall = [&io] { smb_iod_transport_upcall(io); },
       .channel = &io,
@@ -29,11 +29,15 @@ void openTransport(IoThread& io) {
   });
 }
 
-void closeTransport(IoThread& io) {
-  if (const auto transport = std::move(io.circuit.transport)) smb_nbst_disconnect(*transport);
+void closeTransport(IoThread& io) REQUIRES(globalLock()) {
+  if (const auto transport = std::move(io.circuit.transport)) {
+    // One that has no connection left needs no ending.
+    static_cast<void>(smb_nbst_disconnect(*transport));
+  }
 }
 
-Error requireState(const IoThread& io, IoState wanted, const char* function) {
+Error requireState(const IoThread& io, IoState wanted, const char* function)
+    REQUIRES(globalLock()) {
   if (io.state == wanted) return Error::None;
   if (io.state == IoState::Dead) return Error::NotConnected;
   if (io.state == IoState::Active) {
@@ -44,7 +48,7 @@ Error requireState(const IoThread& io, IoState wanted, const char* function) {
   return Error::InvalidArgument;
 }
 
-Error connectAndNegotiate(IoThread& io, const Context* caller) {
+Error connectAndNegotiate(IoThread& io, const Context* caller) REQUIRES(globalLock()) {
   Circuit& circuit = io.circuit;
   io.state = IoState::Connecting;
   openTransport(io);
@@ -55,7 +59,7 @@ Error connectAndNegotiate(IoThread& io, const Context* caller) {
   return smb_smb_negotiate(circuit, io.context, caller);
 }
 
-Error smb_iod_negotiate(IoThread& io, const Context* caller) {
+Error smb_iod_negotiate(IoThread& io, const Context* caller) REQUIRES(globalLock()) {
   if (const Error error = requireState(io, IoState::NotConnected, __func__); failed(error)) {
     return error;
   }
@@ -69,15 +73,18 @@ Error smb_iod_negotiate(IoThread& io, const Context* caller) {
   return error;
 }
 
-void smb_iod_logoff_and_close(IoThread& io) {
-  if (io.state == IoState::Active) smb_smb_ssnclose(io.circuit, io.context);
+void smb_iod_logoff_and_close(IoThread& io) REQUIRES(globalLock()) {
+  if (io.state == IoState::Active) {
+    // The connection ends whether the server has heard the farewell or not.
+    static_cast<void>(smb_smb_ssnclose(io.circuit, io.context));
+  }
   io.circuit.userId = kNoId;
   io.state = IoState::NotConnected;
   io.reconnecting = false;
   closeTransport(io);
 }
 
-Error handle(IoThread& io, const IoThread::PostedEvent& posted) {
+Error handle(IoThread& io, const IoThread::PostedEvent& posted) REQUIRES(globalLock()) {
   switch (posted.event) {
     case IoEvent::Negotiate:
       return smb_iod_negotiate(io, posted.caller);
@@ -94,7 +101,7 @@ Error handle(IoThread& io, const IoThread::PostedEvent& posted) {
 }
 
 // Without memory there is no telling how far a message had come, so the connection is given up.
-Error runOrDie(IoThread& io, auto step) {
+Error runOrDie(IoThread& io, auto step) REQUIRES(globalLock()) {
   try {
     return step();
   } catch (const std::bad_alloc&) {
@@ -104,62 +111,71 @@ Error runOrDie(IoThread& io, auto step) {
   }
 }
 
-void smb_iod_run_once(IoThread& io) {
+void smb_iod_run_once(IoThread& io) REQUIRES(globalLock()) {
   while (!io.events.empty() && !io.reconnecting) {
     IoThread::PostedEvent& posted = *io.events.front();
     io.events.pop_front();
-    posted.result = runOrDie(io, [&] { return handle(io, posted); });
+    posted.result = runOrDie(io, [&]() REQUIRES(globalLock()) { return handle(io, posted); });
     smbp_wakeup(&posted);
   }
   smb_iod_sendall(io);
   smb_iod_recvall(io);
 }
 
-void run(IoThread& io) {
+void run(IoThread& io) REQUIRES(globalLock()) {
   while (!io.shutdown) {
     io.hasWork = false;
-    runOrDie(io, [&] {
+    // A shortage there has marked the circuit dead, which the loop sees.
+    static_cast<void>(runOrDie(io, [&]() REQUIRES(globalLock()) {
       smb_iod_run_once(io);
       if (io.reconnecting) smb_iod_reconnect(io);
       return Error::None;
-    });
+    }));
     if (io.slowReconnect && io.state != IoState::Dead && smb_circuit_busy_shares(io.circuit) == 0) {
       smb_iod_mark_dead(io);
     }
-    if (!io.hasWork) smbp_msleep(&io, kIdleSleep);
+    if (!io.hasWork) sleepOn(&io, kIdleSleep);
   }
 }
 
 }  // namespace
 
 Error smb_iod_create(IoThread& io) {
+  assertGlobalLockHeld();
   io.lastSend = io.lastReceive = smbp_uptime();
-  const Error error = smbp_kernel_thread_start([&io] { run(io); }, io.thread);
+  const Error error =
+      smbp_kernel_thread_start([&io]() REQUIRES(globalLock()) { run(io); }, io.thread);
   if (!failed(error)) return Error::None;
   debugPrint("!ERROR! %s: can't start the I/O thread result = %d\n", __func__, error);
   return Error::OutOfMemory;
 }
 
 void smb_iod_stop(IoThread& io) {
+  assertGlobalLockHeld();
   io.shutdown = true;
   smb_iod_transport_upcall(io);
-  smbp_kernel_thread_wait(io.thread);
+  // The thread was started, and the kernel outlives every circuit.
+  static_cast<void>(smbp_kernel_thread_wait(io.thread));
 }
 
 Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller) {
+  assertGlobalLockHeld();
   IoThread::PostedEvent posted{event, caller};
   io.events.push_back(&posted);
   smb_iod_transport_upcall(io);
-  smbp_msleep(&posted);
+  // Without a limit only the I/O thread ends this sleep, once it has handled the event.
+  static_cast<void>(smbp_msleep(&posted));
   return posted.result;
 }
 
 void smb_iod_transport_upcall(IoThread& io) {
+  assertGlobalLockHeld();
   io.hasWork = true;
   smbp_wakeup(&io);
 }
 
 Error smb_iod_ssnsetup(IoThread& io) {
+  assertGlobalLockHeld();
   if (const Error error = requireState(io, IoState::Negotiated, __func__); failed(error)) {
     return error;
   }
@@ -172,6 +188,7 @@ Error smb_iod_ssnsetup(IoThread& io) {
 }
 
 void smb_iod_mark_dead(IoThread& io) {
+  assertGlobalLockHeld();
   io.state = IoState::Dead;
   closeTransport(io);
   smb_iod_fail_requests(io);

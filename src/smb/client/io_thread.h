@@ -22,7 +22,8 @@ enum class IoState { NotConnected, Connecting, Negotiating, Negotiated, SettingU
 
 enum class IoEvent { Negotiate, SessionSetup, MarkDead, Disconnect };
 
-// The thread sleeps on the record's address.
+// The thread sleeps on the record's address. What both it and other threads touch is guarded by
+// the global lock.
 struct IoThread {
   struct PostedEvent;
 
@@ -30,18 +31,19 @@ struct IoThread {
   KernelThread* thread = nullptr;
   Context context;
 
-  IoState state = IoState::NotConnected;
-  bool hasWork = false;  // it does not sleep while this is set
-  bool shutdown = false;
-  bool reconnecting = false;
-  bool slowReconnect = false;  // from then until a share is next answered
+  IoState state GUARDED_BY(globalLock()) = IoState::NotConnected;
+  bool hasWork GUARDED_BY(globalLock()) = false;  // it does not sleep while this is set
+  bool shutdown GUARDED_BY(globalLock()) = false;
+  bool reconnecting GUARDED_BY(globalLock()) = false;
+  // From then until a share is next answered.
+  bool slowReconnect GUARDED_BY(globalLock()) = false;
 
-  std::list<PostedEvent*> events;
-  std::list<smb_rq*> requests;  // in sending order; woken when one leaves
+  std::list<PostedEvent*> events GUARDED_BY(globalLock());
+  std::list<smb_rq*> requests GUARDED_BY(globalLock());  // in sending order; woken when one leaves
 
-  Instant lastSend;
-  Instant lastReceive;
-  Instant reconnectStart;
+  Instant lastSend GUARDED_BY(globalLock());
+  Instant lastReceive GUARDED_BY(globalLock());
+  Instant reconnectStart GUARDED_BY(globalLock());
 };
 
 // OutOfMemory when the thread cannot be started.

@@ -46,7 +46,7 @@ struct SessionPacket {
   Packet body;
 };
 
-Error sendPacket(NetbiosSession& session, Type type, Packet body) {
+Error sendPacket(NetbiosSession& session, Type type, Packet body) REQUIRES(globalLock()) {
   const size_t length = mbuf_packet_length(body.get());
   if (length > kMaxLength) return Error::TooLarge;
   primitives::storeBig<uint32_t>(mbuf_make_room_before(body, kHeaderSize).data(),
@@ -60,7 +60,7 @@ Error closedByServer(const char* function) {
 }
 
 // Never waits. What has come of a header stays in the session for the next call.
-Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) {
+Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) REQUIRES(globalLock()) {
   if (!smbp_sock_isconnected(session.socket.get())) return Error::BrokenPipe;
   while (session.headerFill < kHeaderSize) {
     size_t received = 0;
@@ -100,13 +100,14 @@ Error receivePiece(SocketRecord& socket, size_t size, Packet& body) {
     if (failed(error)) return error;
     if (part->data.empty()) return closedByServer("nbssn_recv");
     size -= part->data.size();
-    mbuf_append_chain(body, std::move(part));
+    // A piece that has just come heads no queue, so that it can always be appended.
+    static_cast<void>(mbuf_append_chain(body, std::move(part)));
   }
   return Error::None;
 }
 
 // The next packet that is not a keep-alive.
-Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) {
+Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) REQUIRES(globalLock()) {
   do {
     if (const Error error = nbssn_recvhdr(session, packet); failed(error)) return error;
     for (size_t done = 0; done < packet.length; done += kPieceSize) {
@@ -128,14 +129,18 @@ Error setBufferSize(SocketRecord& socket, SocketOption option, size_t& size) {
   return error;
 }
 
-Error openSocket(NetbiosSession& session) {
+Error openSocket(NetbiosSession& session) REQUIRES(globalLock()) {
   if (const Error error = smbp_sock_socket(session.upcall, session.socket); failed(error)) {
     return error;
   }
   SocketRecord& socket = *session.socket;
-  smbp_sock_setsockopt(socket, SocketOption::ReceiveTimeout, kSocketTimeout.count());
-  smbp_sock_setsockopt(socket, SocketOption::SendTimeout, kSocketTimeout.count());
-  Error error = setBufferSize(socket, SocketOption::SendBuffer, session.sendBufferSize);
+  Error error = smbp_sock_setsockopt(socket, SocketOption::ReceiveTimeout, kSocketTimeout.count());
+  if (!failed(error)) {
+    error = smbp_sock_setsockopt(socket, SocketOption::SendTimeout, kSocketTimeout.count());
+  }
+  if (!failed(error)) {
+    error = setBufferSize(socket, SocketOption::SendBuffer, session.sendBufferSize);
+  }
   if (!failed(error)) {
     error = setBufferSize(socket, SocketOption::ReceiveBuffer, session.receiveBufferSize);
   }
@@ -144,7 +149,20 @@ Error openSocket(NetbiosSession& session) {
   return error;
 }
 
-Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry139) {
+// Connects to port 139 of the same host. One that fails at once leaves the race to the other.
+Socket startRival(SocketAddress peer) {
+  Socket rival;
+  if (failed(smbp_sock_socket({}, rival))) return nullptr;
+  peer.port = kSessionPort;
+  // Whether it has begun shows in the race itself.
+  static_cast<void>(smbp_sock_connect(*rival, peer));
+  return rival;
+}
+
+// From the second step on, a connect to port 139 may race the one asked for. Whichever connects
+// first wins, at the moment it does.
+Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry139)
+    REQUIRES(globalLock()) {
   Error error = openSocket(session);
   if (!failed(error)) error = smbp_sock_connect(*session.socket, peer);
   if (error == Error::InProgress) error = smbp_sock_connectwait(*session.socket, kConnectStep);
@@ -152,18 +170,17 @@ Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry13
   Socket rival;
   while (error == Error::InProgress) {
     if (const Error verdict = session.shouldGiveUp(); failed(verdict)) return verdict;
-    if (smbp_sock_isconnected(rival.get())) return Error::ConnectionRefused;
-    if (std::exchange(alsoTry139, false) && !failed(smbp_sock_socket({}, rival))) {
-      peer.port = kSessionPort;
-      smbp_sock_connect(*rival, peer);
-    }
-    error = smbp_sock_connectwait(*session.socket, rival ? kRaceStep : kConnectStep);
+    if (std::exchange(alsoTry139, false)) rival = startRival(peer);
+    SocketRecord* const racing[] = {session.socket.get(), rival.get()};
+    error = smbp_sock_connectwait_any(racing, rival ? kRaceStep : kConnectStep);
+    if (!failed(error)) error = smbp_sock_connectstate(*session.socket);
+    if (failed(error) && smbp_sock_isconnected(rival.get())) return Error::ConnectionRefused;
   }
   return error;
 }
 
 Error exchangeSessionRequest(NetbiosSession& session, const Bytes& calledName,
-                             SessionPacket& response) {
+                             SessionPacket& response) REQUIRES(globalLock()) {
   const Bytes& callingName = session.local->name;
   if (calledName.front() == 0 || callingName.front() == 0) return Error::InvalidArgument;
   mb_chain request;
@@ -180,7 +197,7 @@ Error exchangeSessionRequest(NetbiosSession& session, const Bytes& calledName,
     const Error error = nbssn_recv(session, response);
     if (error != Error::WouldBlock) return error;
     if (smbp_uptime() >= deadline) return Error::TimedOut;
-    smbp_msleep(session.channel, deadline - smbp_uptime());
+    sleepOn(session.channel, deadline - smbp_uptime());
   }
 }
 
@@ -193,7 +210,8 @@ SocketAddress retargetAddress(const SessionPacket& response) {
   return address;
 }
 
-Error requestSession(NetbiosSession& session, const Bytes& calledName, bool alsoTry139) {
+Error requestSession(NetbiosSession& session, const Bytes& calledName, bool alsoTry139)
+    REQUIRES(globalLock()) {
   for (int retargets = 0;; ++retargets) {
     SessionPacket response;
     if (const Error error = exchangeSessionRequest(session, calledName, response); failed(error)) {
@@ -205,7 +223,8 @@ Error requestSession(NetbiosSession& session, const Bytes& calledName, bool also
       return Error::ConnectionAborted;
     }
 
-    smb_nbst_disconnect(session);
+    // The session request was answered, so that there is a connection to end.
+    static_cast<void>(smb_nbst_disconnect(session));
     if (const Error error = nb_tcp_connect(session, retargetAddress(response), alsoTry139);
         failed(error)) {
       return error;
@@ -216,6 +235,7 @@ Error requestSession(NetbiosSession& session, const Bytes& calledName, bool also
 }  // namespace
 
 Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139) {
+  assertGlobalLockHeld();
   if (!session.local) return Error::InvalidArgument;
   if (session.socket) return Error::AlreadyConnected;
 
@@ -228,31 +248,36 @@ Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bo
     }
   }
   session.established = !failed(error);
-  if (failed(error)) smb_nbst_disconnect(session);
+  // A connect that failed may have left no socket to close.
+  if (failed(error)) static_cast<void>(smb_nbst_disconnect(session));
   return error;
 }
 
 Error smb_nbst_disconnect(NetbiosSession& session) {
+  assertGlobalLockHeld();
   const Socket socket = std::move(session.socket);
   if (!socket) return Error::NotConnected;
   session.established = false;
   session.headerFill = 0;
-  smbp_sock_shutdown(*socket, Directions::Both);
+  // The socket is closed in any case, also when it never connected.
+  static_cast<void>(smbp_sock_shutdown(*socket, Directions::Both));
   return Error::None;
 }
 
 Error smb_nbst_send(NetbiosSession& session, Packet message) {
+  assertGlobalLockHeld();
   if (!session.established) return Error::NotConnected;
   return sendPacket(session, Type::Message, std::move(message));
 }
 
 Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
+  assertGlobalLockHeld();
   if (!session.socket) return Error::NotConnected;
   if (std::exchange(session.receiving, true)) {
     debugPrint("!ERROR! %s: attempt to reenter session layer!", __func__);
     return Error::WouldBlock;
   }
-  const primitives::ScopeExit leave([&] { session.receiving = false; });
+  const primitives::ScopeExit leave([&]() REQUIRES(globalLock()) { session.receiving = false; });
   while (true) {
     SessionPacket packet;
     if (const Error error = nbssn_recv(session, packet); failed(error)) return error;
@@ -268,6 +293,7 @@ Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
 }
 
 bool smb_nbst_fatal(const NetbiosSession* session, Error error) {
+  assertGlobalLockHeld();
   constexpr Error kFatal[] = {Error::BrokenPipe,      Error::AddressNotAvailable,
                               Error::NetworkReset,    Error::ConnectionAborted,
                               Error::ConnectionReset, Error::NotConnected,

@@ -17,24 +17,26 @@ constexpr size_t kSocketBufferSize = 131072;
 
 struct NetbiosSession {
   // Called when data has come. It must wake `channel`.
-  std::function<void()> upcall;
-  Channel channel = nullptr;
+  std::function<void()> upcall GUARDED_BY(globalLock());
+  Channel channel GUARDED_BY(globalLock()) = nullptr;
 
   // Asked between the steps of a slow connect, which an error ends.
-  std::function<Error()> shouldGiveUp;
+  std::function<Error()> shouldGiveUp GUARDED_BY(globalLock());
 
-  std::optional<NetbiosAddress> local;  // needed to connect
+  // Needed to connect.
+  std::optional<NetbiosAddress> local GUARDED_BY(globalLock());
 
   // A connect lowers the sizes to what the system grants, and raises the time-out on a slow route.
-  size_t sendBufferSize = kSocketBufferSize;
-  size_t receiveBufferSize = kSocketBufferSize;
-  Duration timeout = std::chrono::seconds(15);
+  size_t sendBufferSize GUARDED_BY(globalLock()) = kSocketBufferSize;
+  size_t receiveBufferSize GUARDED_BY(globalLock()) = kSocketBufferSize;
+  Duration timeout GUARDED_BY(globalLock()) = std::chrono::seconds(15);
 
-  Socket socket;
-  bool established = false;
-  bool receiving = false;
-  std::array<uint8_t, 4> header;  // of the packet that is coming in
-  size_t headerFill = 0;
+  Socket socket GUARDED_BY(globalLock());
+  bool established GUARDED_BY(globalLock()) = false;
+  bool receiving GUARDED_BY(globalLock()) = false;
+  // Of the packet that is coming in.
+  std::array<uint8_t, 4> header GUARDED_BY(globalLock());
+  size_t headerFill GUARDED_BY(globalLock()) = 0;
 };
 
 // With `alsoTry139`, a slow connect races one to port 139, and fails with ConnectionRefused when

@@ -65,11 +65,11 @@ Bytes beginMessage(MessageType type) {
   return message;
 }
 
-uint32_t charsetFlag(const Circuit& circuit) {
+uint32_t charsetFlag(const Circuit& circuit) REQUIRES(globalLock()) {
   return circuit.server.charset() == Charset::Unicode ? flag::kUnicode : flag::kOem;
 }
 
-uint32_t clientFlags(const Circuit& circuit) {
+uint32_t clientFlags(const Circuit& circuit) REQUIRES(globalLock()) {
   uint32_t flags = flag::k56Bit | flag::k128Bit | flag::kNtlm | flag::kRequestTarget;
   // A server that was promised this would not accept plain LM and NTLM responses.
   if (!circuit.has(circuit_flag::kNtlmResponses)) flags |= flag::kExtendedSessionSecurity;
@@ -77,7 +77,8 @@ uint32_t clientFlags(const Circuit& circuit) {
   return flags | charsetFlag(circuit);
 }
 
-void CheckIfServerForcesAllAuthenticationToGuest(Circuit& circuit, ByteView information) {
+void CheckIfServerForcesAllAuthenticationToGuest(Circuit& circuit, ByteView information)
+    REQUIRES(globalLock()) {
   for (ByteReader pairs(information); pairs.remaining() >= kPairHeaderSize;) {
     const auto id = PairId(pairs.u16le());
     const uint16_t length = pairs.u16le();
@@ -93,7 +94,8 @@ void CheckIfServerForcesAllAuthenticationToGuest(Circuit& circuit, ByteView info
   }
 }
 
-void takeServerDomain(Circuit& circuit, ByteView name, uint32_t serverFlags) {
+void takeServerDomain(Circuit& circuit, ByteView name, uint32_t serverFlags)
+    REQUIRES(globalLock()) {
   std::string& domain = circuit.credentials.domain;
   if (!domain.empty() || !circuit.has(circuit_flag::kTakeServerDomain)) return;
   domain = serverFlags & flag::kUnicode ? smb_ucs2_to_utf8_string(name, {}) : textIn(name);
@@ -102,7 +104,7 @@ void takeServerDomain(Circuit& circuit, ByteView name, uint32_t serverFlags) {
   debugPrint("%s: Using servers domain %s.\n", "parse_ntlmssp_negotiate_challenge", domain);
 }
 
-bool agreesOnCharset(const Circuit& circuit, uint32_t serverFlags) {
+bool agreesOnCharset(const Circuit& circuit, uint32_t serverFlags) REQUIRES(globalLock()) {
   if (serverFlags & charsetFlag(circuit)) return true;
   debugPrint(
       circuit.server.charset() == Charset::Unicode
@@ -117,7 +119,8 @@ struct Responses {
   Bytes nt;
 };
 
-Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses& responses) {
+Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses& responses)
+    REQUIRES(globalLock()) {
   const Credentials& credentials = circuit.credentials;
   const Challenge& challenge = circuit.server.challenge;
   Challenge nonce;
@@ -132,7 +135,7 @@ Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses&
   return responses.nt.size() <= kMaxCount ? Error::None : Error::BadReply;
 }
 
-Error respondWithNtlm(Circuit& circuit, Responses& responses) {
+Error respondWithNtlm(Circuit& circuit, Responses& responses) REQUIRES(globalLock()) {
   if (circuit.has(circuit_flag::kNtlmV2Required)) return Error::Authentication;
   const std::string& password = smb_circuit_password(circuit);
   const auto hash = smb_make_nt_hash(password);
@@ -146,7 +149,8 @@ Error respondWithNtlm(Circuit& circuit, Responses& responses) {
   return Error::None;
 }
 
-Error respond(Circuit& circuit, ByteView targetInformation, Responses& responses) {
+Error respond(Circuit& circuit, ByteView targetInformation, Responses& responses)
+    REQUIRES(globalLock()) {
   if (circuit.has(circuit_flag::kAnonymous)) {
     responses.lm.push_back(0);
     return Error::None;
@@ -156,7 +160,8 @@ Error respond(Circuit& circuit, ByteView targetInformation, Responses& responses
              : respondWithNtlmV2(circuit, targetInformation, responses);
 }
 
-std::optional<Bytes> nameOnWire(const Circuit& circuit, std::string_view name) {
+std::optional<Bytes> nameOnWire(const Circuit& circuit, std::string_view name)
+    REQUIRES(globalLock()) {
   constexpr size_t kMostBytesPerByte = 2;
   Bytes bytes(kMostBytesPerByte * name.size());
   size_t size = 0;
@@ -168,6 +173,7 @@ std::optional<Bytes> nameOnWire(const Circuit& circuit, std::string_view name) {
 }  // namespace
 
 Bytes create_ntlmssp_negotiate_message(const Circuit& circuit) {
+  assertGlobalLockHeld();
   Bytes message = beginMessage(MessageType::Negotiate);
   appendLittle<uint32_t>(message, clientFlags(circuit));
   message.resize(kNegotiateSize);
@@ -176,6 +182,7 @@ Bytes create_ntlmssp_negotiate_message(const Circuit& circuit) {
 
 Error parse_ntlmssp_negotiate_challenge(Circuit& circuit, ByteView token,
                                         Bytes& targetInformation) {
+  assertGlobalLockHeld();
   const ByteView message = challengeIn(token).value_or(ByteView());
   ByteReader in(message);
   if (!std::ranges::equal(in.take(sizeof kSignature), kSignature)) {
@@ -211,6 +218,7 @@ Error parse_ntlmssp_negotiate_challenge(Circuit& circuit, ByteView token,
 }
 
 Error create_ntlmssp_negotiate_auth(Circuit& circuit, ByteView targetInformation, Bytes& token) {
+  assertGlobalLockHeld();
   const auto domain = nameOnWire(circuit, circuit.credentials.domain);
   const auto user = nameOnWire(circuit, circuit.credentials.userName);
   const auto workstation = nameOnWire(circuit, circuit.localName);

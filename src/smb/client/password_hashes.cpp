@@ -22,8 +22,12 @@ void smb_des_encrypt_block(const uint8_t* shortKey, const Challenge& in, uint8_t
   for (size_t i = 0; i < kShortKeySize; ++i) bits = bits << 8 | shortKey[i];
   DesBlock key;
   for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(bits >> 7 * (key.size() - 1 - i) << 1);
-  std::ranges::copy(smb_des_ecb(in, smb_des_key_sched(key), DesDirection::Encrypt), out);
+  // Under a password's bytes this is half of its LM hash.
+  DesBlock block = smb_des_ecb(in, smb_des_key_sched(key), DesDirection::Encrypt);
+  std::ranges::copy(block, out);
   wipe(key);
+  wipe(block);
+  wipe(bits);
 }
 
 // Encrypts `block` under each seven bytes of the secret, which is cut or filled with zeros to suit.
@@ -64,25 +68,24 @@ Hash smb_compute_hmac_md5(ByteView key, ByteView data) {
   return digestAfterKey(kOuterPad, digestAfterKey(kInnerPad, data));
 }
 
-std::optional<Hash> smb_make_nt_hash(std::string_view password) {
-  auto units = smb_utf8_to_ucs2_string(password, kForHashing);
+std::optional<SecretHash> smb_make_nt_hash(std::string_view password) {
+  const auto units = smb_utf8_to_ucs2_string<SecretBytes>(password, kForHashing);
   if (!units) return {};
-  const Hash hash = md4(*units);
-  wipe(units->data(), units->size());
-  return hash;
+  return SecretHash{md4(*units)};
 }
 
-std::optional<Hash> smb_make_ntlmv2_hash(std::string_view domain, std::string_view user,
-                                         std::string_view password) {
+std::optional<SecretHash> smb_make_ntlmv2_hash(std::string_view domain, std::string_view user,
+                                               std::string_view password) {
   const auto ntHash = smb_make_nt_hash(password);
   const auto identity = smb_utf8_to_ucs2_string(std::string(user).append(domain), kForHashing);
   if (!ntHash || !identity) return {};
-  return smb_compute_hmac_md5(*ntHash, *identity);
+  return SecretHash{smb_compute_hmac_md5(*ntHash, *identity)};
 }
 
 Response smb_make_lm_response(std::string_view password, const Challenge& challenge) {
   constexpr Challenge kLmConstant = {'K', 'G', 'S', '!', '@', '#', '$', '%'};
-  return encryptUnder<3>(encryptUnder<2>(bytesOf(password), kLmConstant), challenge);
+  const SecretHash lmHash{encryptUnder<2>(bytesOf(password), kLmConstant)};
+  return encryptUnder<3>(lmHash, challenge);
 }
 
 Response smb_make_ntlm_response(const Hash& ntHash, const Challenge& challenge) {

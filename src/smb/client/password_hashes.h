@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "primitives/wipe.h"
 #include "smb/client/protocol.h"
 #include "smb/port/bytes.h"
 
@@ -16,12 +17,17 @@ namespace smb {
 using Hash = std::array<uint8_t, 16>;
 using Response = std::array<uint8_t, 24>;
 
+// A hash that is as good as the password that it was made of. It is wiped when it goes.
+struct SecretHash : Hash {
+  ~SecretHash() { primitives::wipe(static_cast<Hash&>(*this)); }
+};
+
 // RFC 2104, except that a key is cut at 64 bytes instead of being hashed.
 Hash smb_compute_hmac_md5(ByteView key, ByteView data);
 
-std::optional<Hash> smb_make_nt_hash(std::string_view password);
-std::optional<Hash> smb_make_ntlmv2_hash(std::string_view domain, std::string_view user,
-                                         std::string_view password);
+std::optional<SecretHash> smb_make_nt_hash(std::string_view password);
+std::optional<SecretHash> smb_make_ntlmv2_hash(std::string_view domain, std::string_view user,
+                                               std::string_view password);
 
 // Only the first 14 bytes of the password count.
 Response smb_make_lm_response(std::string_view password, const Challenge& challenge);

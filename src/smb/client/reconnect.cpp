@@ -28,9 +28,11 @@ struct Outcome {
 // In whose name the steps of a reconnect report.
 constexpr char kReconnect[] = "smb_iod_reconnect";
 
-bool isMounted(const Share& share) { return !share.gone && share.mountCount > 0; }
+bool isMounted(const Share& share) REQUIRES(globalLock()) {
+  return !share.gone && share.mountCount > 0;
+}
 
-bool isBusy(const ConnectionObject* child) {
+bool isBusy(const ConnectionObject* child) REQUIRES(globalLock()) {
   const auto& share = static_cast<const Share&>(*child);
   return isMounted(share) || (share.inUse && !share.gone);
 }
@@ -40,11 +42,11 @@ bool isBusy(const ConnectionObject* child) {
 void pause(IoThread& io) {
   const Instant end = smbp_uptime() + kPause;
   while (smbp_uptime() < end && smb_circuit_busy_shares(io.circuit) > 0) {
-    smbp_msleep(&io, end - smbp_uptime());
+    sleepOn(&io, end - smbp_uptime());
   }
 }
 
-Outcome connect(IoThread& io, int& pauses) {
+Outcome connect(IoThread& io, int& pauses) REQUIRES(globalLock()) {
   Circuit& circuit = io.circuit;
   Error error = smb_iod_should_give_up(circuit);
   if (!failed(error)) error = smb_nbst_connect(*circuit.transport, circuit.serverAddress, false);
@@ -60,7 +62,7 @@ Outcome connect(IoThread& io, int& pauses) {
   return {error, true};
 }
 
-Outcome negotiate(IoThread& io) {
+Outcome negotiate(IoThread& io) REQUIRES(globalLock()) {
   smb_circuit_prepare_reconnect(io.circuit);
   io.state = IoState::Negotiating;
   const Error error = smb_smb_negotiate(io.circuit, io.context, nullptr);
@@ -76,7 +78,7 @@ Outcome negotiate(IoThread& io) {
 }
 
 // A server that has only just come back may not be ready to check a password.
-Outcome logOn(IoThread& io) {
+Outcome logOn(IoThread& io) REQUIRES(globalLock()) {
   Error error = smb_iod_ssnsetup(io);
   if (!failed(error)) return {};
   debugPrint("%s: The authentication failed to %s with an error of %d\n", kReconnect,
@@ -92,10 +94,11 @@ Outcome logOn(IoThread& io) {
   return {Error::Authentication, true};
 }
 
-Error restoreSession(IoThread& io) {
+Error restoreSession(IoThread& io) REQUIRES(globalLock()) {
   for (int pauses = 1;;) {
     io.state = IoState::Connecting;
-    smb_nbst_disconnect(*io.circuit.transport);
+    // There may be no connection left to end.
+    static_cast<void>(smb_nbst_disconnect(*io.circuit.transport));
     Outcome outcome = connect(io, pauses);
     if (!failed(outcome.error)) outcome = negotiate(io);
     if (!failed(outcome.error)) outcome = logOn(io);
@@ -108,7 +111,7 @@ Error restoreSession(IoThread& io) {
   }
 }
 
-Error restoreShares(IoThread& io) {
+Error restoreShares(IoThread& io) REQUIRES(globalLock()) {
   // Callers come and go while a tree connect sleeps.
   std::vector<Share*> wanted;
   std::list<Use> uses;
@@ -141,7 +144,8 @@ Error restoreShares(IoThread& io) {
 }  // namespace
 
 void smb_iod_reconnect(IoThread& io) {
-  const primitives::ScopeExit resume([&] {
+  assertGlobalLockHeld();
+  const primitives::ScopeExit resume([&]() REQUIRES(globalLock()) {
     for (ConnectionObject* share : io.circuit.children) {
       static_cast<Share*>(share)->reconnecting = false;
     }
@@ -156,6 +160,7 @@ void smb_iod_reconnect(IoThread& io) {
 }
 
 Error smb_iod_should_give_up(Circuit& circuit) {
+  assertGlobalLockHeld();
   IoThread& io = circuit.io;
   if (!io.reconnecting) {
     const bool interrupted = circuit.connectOptions && circuit.connectOptions->interrupted;
@@ -167,6 +172,7 @@ Error smb_iod_should_give_up(Circuit& circuit) {
 }
 
 size_t smb_circuit_busy_shares(const Circuit& circuit) {
+  assertGlobalLockHeld();
   return size_t(std::ranges::count_if(circuit.children, isBusy));
 }
 

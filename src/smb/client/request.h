@@ -1,7 +1,7 @@
 // One SMB command: the message that goes out, and the reply that comes back.
 //
 //   smb_rq rq;
-//   smb_rq_setup(rq, share, command, context);
+//   if (failed(smb_rq_setup(rq, share, command, context))) ...
 //   smb_rq_wbegin(rq);  ...words into rq.message...  smb_rq_wend(rq);
 //   smb_rq_bbegin(rq);  ...bytes into rq.message...  smb_rq_bend(rq);
 //   smb_rq_run(rq);     ...rq.reply stands at its word count...
@@ -41,44 +41,50 @@ struct smb_rq {
   smb_rq& operator=(const smb_rq&) = delete;
   ~smb_rq() { smb_rq_release(*this); }
 
-  Circuit* circuit = nullptr;
-  Share* share = nullptr;
-  const Context* context = nullptr;
-  Command command{};  // that its replies carry: a transaction's secondaries do not change it
-  uint16_t mid = 0;
-  bool takesSeveralReplies = false;
+  Circuit* circuit GUARDED_BY(globalLock()) = nullptr;
+  Share* share GUARDED_BY(globalLock()) = nullptr;
+  const Context* context GUARDED_BY(globalLock()) = nullptr;
+  // That its replies carry: a transaction's secondaries do not change it.
+  Command command GUARDED_BY(globalLock()){};
+  uint16_t mid GUARDED_BY(globalLock()) = 0;
+  bool takesSeveralReplies GUARDED_BY(globalLock()) = false;
 
   // Makes the request asynchronous: it is called in place of a wake-up when the request completes,
   // and must neither sleep nor take the request off the queue.
-  std::function<void()> callback;
+  std::function<void()> callback GUARDED_BY(globalLock());
 
-  mb_chain message;
-  std::span<uint8_t> header;  // these three lie in the message
-  std::span<uint8_t> wordCount;
-  std::span<uint8_t> byteCount;
-  size_t blockStart = 0;  // of the block that is being built
+  mb_chain message GUARDED_BY(globalLock());
+  // These three lie in the message.
+  std::span<uint8_t> header GUARDED_BY(globalLock());
+  std::span<uint8_t> wordCount GUARDED_BY(globalLock());
+  std::span<uint8_t> byteCount GUARDED_BY(globalLock());
+  // Of the block that is being built.
+  size_t blockStart GUARDED_BY(globalLock()) = 0;
 
-  md_chain reply;
-  ReplyHeader replyHeader;
+  md_chain reply GUARDED_BY(globalLock());
+  ReplyHeader replyHeader GUARDED_BY(globalLock());
 
   // What the reply's signature is checked with.
-  SigningKey signingKey;
-  uint32_t replySequence = 0;
+  SigningKey signingKey GUARDED_BY(globalLock());
+  uint32_t replySequence GUARDED_BY(globalLock()) = 0;
 
   // The I/O thread's bookkeeping. The request's address is woken when any of it changes.
-  State state = State::NotSent;
-  Error error = Error::None;  // why no further reply will come
-  unsigned repliesReceived = 0;
-  unsigned repliesSeen = 0;
-  unsigned resendCount = 0;
-  Instant timeSent;
-  uint32_t connection = 0;  // the circuit's number at the last send: a reconnect renews it
-  bool beingSent = false;
-  bool caughtByReconnect = false;
-  bool restart = false;  // it failed because its connection or session was replaced
+  State state GUARDED_BY(globalLock()) = State::NotSent;
+  // Why no further reply will come.
+  Error error GUARDED_BY(globalLock()) = Error::None;
+  unsigned repliesReceived GUARDED_BY(globalLock()) = 0;
+  unsigned repliesSeen GUARDED_BY(globalLock()) = 0;
+  unsigned resendCount GUARDED_BY(globalLock()) = 0;
+  Instant timeSent GUARDED_BY(globalLock());
+  // The circuit's number at the last send: a reconnect renews it.
+  uint32_t connection GUARDED_BY(globalLock()) = 0;
+  bool beingSent GUARDED_BY(globalLock()) = false;
+  bool caughtByReconnect GUARDED_BY(globalLock()) = false;
+  // It failed because its connection or session was replaced.
+  bool restart GUARDED_BY(globalLock()) = false;
 
   // Sent by the I/O thread itself, which then cannot sleep until another thread has the reply.
-  bool isInternal() const { return context == &circuit->io.context; }
+  bool isInternal() const REQUIRES(globalLock()) { return context == &circuit->io.context; }
 };
 
 // The circuit of `target`, and the share if it is one. InvalidArgument unless it is a circuit or a

@@ -20,50 +20,50 @@ constexpr auto kReplyLimit = 120s;
 constexpr auto kInternalWait = 1s;
 constexpr unsigned kMaxResends = 5;
 
-bool awaitsReply(const smb_rq& rq) {
+bool awaitsReply(const smb_rq& rq) REQUIRES(globalLock()) {
   return !failed(rq.error) && (rq.state != State::Completed || rq.takesSeveralReplies);
 }
 
 // Whether the server that is connected now has been sent the request. No other reply could be
 // checked against its signature.
-bool isWithServer(const smb_rq& rq) {
+bool isWithServer(const smb_rq& rq) REQUIRES(globalLock()) {
   return !rq.caughtByReconnect && (rq.state != State::NotSent || rq.repliesReceived > 0);
 }
 
-bool hasExpired(const smb_rq& rq, const IoThread& io) {
+bool hasExpired(const smb_rq& rq, const IoThread& io) REQUIRES(globalLock()) {
   return io.reconnecting && rq.share && rq.share->expiresRequests && !rq.isInternal() &&
          smb_time_passed(io.reconnectStart, kExpireAfter);
 }
 
-void complete(smb_rq& rq) {
+void complete(smb_rq& rq) REQUIRES(globalLock()) {
   rq.state = State::Completed;
   if (rq.callback) return rq.callback();
   smbp_wakeup(&rq);
 }
 
-void smb_iod_finish_rq(smb_rq& rq, Error error) {
+void smb_iod_finish_rq(smb_rq& rq, Error error) REQUIRES(globalLock()) {
   if (!awaitsReply(rq)) return;
   rq.error = error;
   complete(rq);
 }
 
-void finishAll(IoThread& io, Error error) {
+void finishAll(IoThread& io, Error error) REQUIRES(globalLock()) {
   for (smb_rq* rq : io.requests) smb_iod_finish_rq(*rq, error);
 }
 
-void failForRestart(smb_rq& rq) {
+void failForRestart(smb_rq& rq) REQUIRES(globalLock()) {
   rq.restart |= awaitsReply(rq);
   smb_iod_finish_rq(rq, Error::NotConnected);
 }
 
-void holdBack(smb_rq& rq) {
+void holdBack(smb_rq& rq) REQUIRES(globalLock()) {
   if (rq.callback) return smb_iod_finish_rq(rq, Error::TimedOut);
   rq.caughtByReconnect = true;
   if (rq.state != State::Completed) rq.state = State::HeldForReconnect;
 }
 
 // The thread's body runs the reconnect. If this is already one, only its own request fails.
-void smb_iod_begin_reconnect(IoThread& io) {
+void smb_iod_begin_reconnect(IoThread& io) REQUIRES(globalLock()) {
   if (!io.reconnecting && io.state != IoState::Active) return smb_iod_mark_dead(io);
   if (!std::exchange(io.reconnecting, true)) io.reconnectStart = smbp_uptime();
   for (ConnectionObject* share : io.circuit.children) {
@@ -78,13 +78,13 @@ void smb_iod_begin_reconnect(IoThread& io) {
   }
 }
 
-bool isConnected(const IoThread& io) {
+bool isConnected(const IoThread& io) REQUIRES(globalLock()) {
   return io.state != IoState::NotConnected && io.state != IoState::Connecting &&
          io.state != IoState::Dead;
 }
 
 // The ids are those of the moment, since a reconnect changes them.
-void finishHeader(smb_rq& rq) {
+void finishHeader(smb_rq& rq) REQUIRES(globalLock()) {
   const Circuit& circuit = *rq.circuit;
   const bool isLoggingOn =
       circuit.userId == 0 && (circuit.headerFlags2 & flags2::kExtendedSecurity);
@@ -94,7 +94,7 @@ void finishHeader(smb_rq& rq) {
   if (circuit.signs()) smb_sign_request(rq);
 }
 
-void smb_iod_sendrq(smb_rq& rq, IoThread& io) {
+void smb_iod_sendrq(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   if (!isConnected(io)) return smb_iod_finish_rq(rq, Error::NotConnected);
   if (io.state == IoState::Negotiated) {
     debugPrint("!ERROR! %s: smb_iod_sendrq in unexpected state(%d)\n", __func__, io.state);
@@ -104,7 +104,7 @@ void smb_iod_sendrq(smb_rq& rq, IoThread& io) {
   finishHeader(rq);
 
   rq.beingSent = true;
-  const Error error = orOutOfMemory([&] {
+  const Error error = orOutOfMemory([&]() REQUIRES(globalLock()) {
     return smb_nbst_send(*circuit.transport, mbuf_copy_range(*rq.message.head, 0, MBUF_COPYALL));
   });
   rq.beingSent = false;
@@ -126,7 +126,7 @@ void smb_iod_sendrq(smb_rq& rq, IoThread& io) {
 }
 
 // What becomes of a request after the reconnect that caught it.
-void resume(smb_rq& rq, IoThread& io) {
+void resume(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   rq.caughtByReconnect = false;
   if (rq.takesSeveralReplies && rq.repliesReceived > 0) {
     debugPrint(
@@ -146,8 +146,8 @@ void resume(smb_rq& rq, IoThread& io) {
 }
 
 // Each send lets other threads change the queue, so the search starts anew after it.
-void sendWaitingRequests(IoThread& io) {
-  const auto isDue = [&](const smb_rq* rq) {
+void sendWaitingRequests(IoThread& io) REQUIRES(globalLock()) {
+  const auto isDue = [&](const smb_rq* rq) REQUIRES(globalLock()) {
     return rq->state == State::NotSent &&
            (rq->isInternal() || !(io.reconnecting || rq->caughtByReconnect));
   };
@@ -161,7 +161,7 @@ void sendWaitingRequests(IoThread& io) {
 enum class Health { Good, Slow, Silent };
 
 // Fails the requests that have waited too long, and tells what the others say of the connection.
-Health checkTimeouts(IoThread& io) {
+Health checkTimeouts(IoThread& io) REQUIRES(globalLock()) {
   Health health = Health::Good;
   for (smb_rq* rq : io.requests) {
     const bool awaitsFirst = rq->state == State::Sent;
@@ -183,7 +183,7 @@ Health checkTimeouts(IoThread& io) {
   return health;
 }
 
-void deliver(IoThread& io, Packet message) {
+void deliver(IoThread& io, Packet message) REQUIRES(globalLock()) {
   if (!mbuf_make_contiguous(message, header::kSize)) return;
   const ByteView bytes = message->data;
   if (!std::ranges::equal(bytes.first(header::kProtocol.size()), header::kProtocol)) return;
@@ -205,14 +205,15 @@ void deliver(IoThread& io, Packet message) {
   complete(rq);
 }
 
-Error sendInternal(smb_rq& rq, IoThread& io) {
+Error sendInternal(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   io.requests.push_front(&rq);
   smb_iod_sendrq(rq, io);
   return rq.error;
 }
 
-Error waitForSlot(const smb_rq& rq, IoThread& io) {
-  const auto takesSlot = [](const smb_rq* queued) { return !queued->isInternal(); };
+Error waitForSlot(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
+  const auto takesSlot = [](const smb_rq* queued)
+                             REQUIRES(globalLock()) { return !queued->isInternal(); };
   while (true) {
     if (io.circuit.cancelled) return Error::Cancelled;
     if (io.state == IoState::NotConnected || io.state == IoState::Dead) return Error::NotConnected;
@@ -220,28 +221,30 @@ Error waitForSlot(const smb_rq& rq, IoThread& io) {
     const int slots = io.circuit.server.maxOutstanding;
     if (slots == 0) {
       debugPrint("!ERROR! %s: maxmux == 0\n", "smb_iod_rq_enqueue");
-      smb_iod_post_event(io, IoEvent::MarkDead);
+      // The request fails whether the circuit could be marked or not.
+      static_cast<void>(smb_iod_post_event(io, IoEvent::MarkDead));
       return Error::BrokenPipe;
     }
     if (std::ranges::count_if(io.requests, takesSlot) < slots) return Error::None;
-    smbp_msleep(&io.requests);
+    sleepOn(&io.requests);
   }
 }
 
 // Asynchronous requests may wait for ever, so they leave a third of the slots to the others.
-bool hasAsynchronousSlot(const IoThread& io) {
-  const auto isAsynchronous = [](const smb_rq* rq) { return bool(rq->callback); };
+bool hasAsynchronousSlot(const IoThread& io) REQUIRES(globalLock()) {
+  const auto isAsynchronous = [](const smb_rq* rq)
+                                  REQUIRES(globalLock()) { return bool(rq->callback); };
   return std::ranges::count_if(io.requests, isAsynchronous) <
          2 * (io.circuit.server.maxOutstanding / 3);
 }
 
 // The I/O thread waits for its own request by doing its usual work.
-void serveUntilNews(const smb_rq& rq, IoThread& io) {
+void serveUntilNews(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   while (!hasNews(rq)) {
     io.hasWork = false;
     smb_iod_sendall(io);
     smb_iod_recvall(io);
-    if (!hasNews(rq) && !io.hasWork) smbp_msleep(&io, kInternalWait);
+    if (!hasNews(rq) && !io.hasWork) sleepOn(&io, kInternalWait);
   }
   io.hasWork = true;
 }
@@ -249,6 +252,7 @@ void serveUntilNews(const smb_rq& rq, IoThread& io) {
 }  // namespace
 
 Error smb_iod_rq_enqueue(smb_rq& rq) {
+  assertGlobalLockHeld();
   IoThread& io = rq.circuit->io;
   if (rq.isInternal()) return io.circuit.cancelled ? Error::Cancelled : sendInternal(rq, io);
   if (const Error error = waitForSlot(rq, io); failed(error)) return error;
@@ -262,16 +266,21 @@ Error smb_iod_rq_enqueue(smb_rq& rq) {
 }
 
 void sendAgain(smb_rq& rq) {
+  assertGlobalLockHeld();
   rq.state = State::NotSent;
   smb_iod_transport_upcall(rq.circuit->io);
-  while (rq.state != State::Sent && !hasNews(rq)) smbp_msleep(&rq);
+  while (rq.state != State::Sent && !hasNews(rq)) sleepOn(&rq);
 }
 
-bool hasNews(const smb_rq& rq) { return rq.repliesReceived > rq.repliesSeen || failed(rq.error); }
+bool hasNews(const smb_rq& rq) {
+  assertGlobalLockHeld();
+  return rq.repliesReceived > rq.repliesSeen || failed(rq.error);
+}
 
 Error smb_iod_waitrq(smb_rq& rq) {
+  assertGlobalLockHeld();
   if (rq.isInternal()) serveUntilNews(rq, rq.circuit->io);
-  while (!hasNews(rq)) smbp_msleep(&rq);
+  while (!hasNews(rq)) sleepOn(&rq);
   if (!rq.takesSeveralReplies) smb_iod_dequeue_rq(rq);
   if (rq.repliesSeen == rq.repliesReceived) return rq.error;
   ++rq.repliesSeen;
@@ -279,24 +288,31 @@ Error smb_iod_waitrq(smb_rq& rq) {
 }
 
 void smb_iod_dequeue_rq(smb_rq& rq) {
-  while (rq.beingSent) smbp_msleep(&rq);
+  assertGlobalLockHeld();
+  while (rq.beingSent) sleepOn(&rq);
   IoThread& io = rq.circuit->io;
   if (io.requests.remove(&rq) != 0) smbp_wakeup(&io.requests);
 }
 
 void smb_iod_fail_requests(IoThread& io) {
+  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) failForRestart(*rq);
 }
 
-void smb_iod_cancel_all(IoThread& io) { finishAll(io, Error::Cancelled); }
+void smb_iod_cancel_all(IoThread& io) {
+  assertGlobalLockHeld();
+  finishAll(io, Error::Cancelled);
+}
 
 void smb_iod_expire_share_rqs(IoThread& io) {
+  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) {
     if (hasExpired(*rq, io)) smb_iod_finish_rq(*rq, Error::TimedOut);
   }
 }
 
 void smb_iod_sendall(IoThread& io) {
+  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) {
     if (io.reconnecting && !rq->isInternal()) holdBack(*rq);
     if (!io.reconnecting && rq->caughtByReconnect) resume(*rq, io);
@@ -312,11 +328,13 @@ void smb_iod_sendall(IoThread& io) {
     smb_iod_begin_reconnect(io);
   } else if (health == Health::Slow && !io.reconnecting &&
              smb_time_passed(std::max(io.lastReceive, io.lastSend), kEchoAfter)) {
-    smb_cmd_echo(io.circuit);
+    // What became of the echo shows in the next round's time-outs.
+    static_cast<void>(smb_cmd_echo(io.circuit));
   }
 }
 
 void smb_iod_recvall(IoThread& io) {
+  assertGlobalLockHeld();
   if (!isConnected(io)) return;
   NetbiosSession& transport = *io.circuit.transport;
   Packet message;

@@ -40,14 +40,14 @@ size_t largePayload(const ServerFacts& server) {
   return takesMore ? kUnixPayload : kLargePayload;
 }
 
-size_t smb_circuit_read_limit(const Circuit& circuit) {
+size_t smb_circuit_read_limit(const Circuit& circuit) REQUIRES(globalLock()) {
   const ServerFacts& server = circuit.server;
   if (server.can(capability::kLargeRead)) return largePayload(server);
   return server.maxBuffer -
          (server.can(capability::kLargeFiles) ? kReadAndXOverhead : kCoreOverhead);
 }
 
-size_t smb_circuit_write_limit(const Circuit& circuit) {
+size_t smb_circuit_write_limit(const Circuit& circuit) REQUIRES(globalLock()) {
   const ServerFacts& server = circuit.server;
   if (circuit.signs() && !server.can(capability::kUnix)) {
     return server.maxBuffer - kWriteAndXOverhead;
@@ -58,7 +58,7 @@ size_t smb_circuit_write_limit(const Circuit& circuit) {
 }
 
 // Reads the words that lie between the dialect and the length of the challenge.
-void readServerFacts(Circuit& circuit, md_chain& reply) {
+void readServerFacts(Circuit& circuit, md_chain& reply) REQUIRES(globalLock()) {
   constexpr size_t kTimeAndZoneSize = 10;
   ServerFacts& server = circuit.server;
   circuit.flags |= md_get_u8(reply);
@@ -71,7 +71,7 @@ void readServerFacts(Circuit& circuit, md_chain& reply) {
   skipBytes(reply, kTimeAndZoneSize);
 }
 
-void deriveFlags(Circuit& circuit) {
+void deriveFlags(Circuit& circuit) REQUIRES(globalLock()) {
   using namespace capability;
   const ServerFacts& server = circuit.server;
   if (circuit.has(circuit_flag::kSignaturesRequired)) circuit.headerFlags2 |= flags2::kSignatures;
@@ -85,7 +85,8 @@ void deriveFlags(Circuit& circuit) {
   }
 }
 
-Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* caller) {
+Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* caller)
+    REQUIRES(globalLock()) {
   const size_t challengeLength = md_get_u8(reply);
   size_t byteCount = md_get_u16le(reply);
   if (failed(reply.error)) return reply.error;
@@ -102,7 +103,7 @@ Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* ca
   return smb_gss_take_server_blob(circuit, caller, blob);
 }
 
-Error deriveLimits(Circuit& circuit) {
+Error deriveLimits(Circuit& circuit) REQUIRES(globalLock()) {
   uint32_t& maxBuffer = circuit.server.maxBuffer;
   maxBuffer = maxBuffer == 0 ? kDefaultBuffer : std::min(maxBuffer, kLargestBuffer);
   if (maxBuffer <= kSessionSetupOverhead) return Error::BadReply;
@@ -128,17 +129,18 @@ Error compareCapabilities(uint32_t before, uint32_t now) {
   return Error::NotSupported;
 }
 
-void useCharset(Circuit& circuit, Charset charset) {
+void useCharset(Circuit& circuit, Charset charset) REQUIRES(globalLock()) {
   circuit.headerFlags2 &= ~flags2::kUnicode;
   if (charset == Charset::Unicode) circuit.headerFlags2 |= flags2::kUnicode;
 }
 
+// The first may be the password itself.
 struct Passwords {
-  Bytes caseInsensitive;
-  Bytes caseSensitive;
+  SecretBytes caseInsensitive;
+  SecretBytes caseSensitive;
 };
 
-Error makePasswords(Circuit& circuit, Passwords& passwords) {
+Error makePasswords(Circuit& circuit, Passwords& passwords) REQUIRES(globalLock()) {
   const std::string& password = smb_circuit_password(circuit);
   const Challenge& challenge = circuit.server.challenge;
   if (!circuit.has(circuit_flag::kUserLevel)) {
@@ -159,10 +161,10 @@ Error makePasswords(Circuit& circuit, Passwords& passwords) {
   return Error::None;
 }
 
-Error buildPlainSetup(smb_rq& rq, Circuit& circuit) {
+Error buildPlainSetup(smb_rq& rq, Circuit& circuit) REQUIRES(globalLock()) {
   Passwords passwords;
   if (const Error error = makePasswords(circuit, passwords); failed(error)) return error;
-  beginSessionSetup(rq, circuit);
+  if (const Error error = beginSessionSetup(rq, circuit); failed(error)) return error;
   mb_add_u16le(rq.message, uint16_t(passwords.caseInsensitive.size()));
   mb_add_u16le(rq.message, uint16_t(passwords.caseSensitive.size()));
   putCapabilities(rq);
@@ -177,7 +179,7 @@ Error buildPlainSetup(smb_rq& rq, Circuit& circuit) {
   return Error::None;
 }
 
-Error readPlainSetupReply(Circuit& circuit, md_chain& reply) {
+Error readPlainSetupReply(Circuit& circuit, md_chain& reply) REQUIRES(globalLock()) {
   if (md_get_u8(reply) != kSetupReplyWords) return Error::BadReply;
   skipBytes(reply, kNoAndX.size());
   const uint16_t action = md_get_u16le(reply);
@@ -196,14 +198,15 @@ Error readPlainSetupReply(Circuit& circuit, md_chain& reply) {
   return Error::None;
 }
 
-Error logOnWithoutExtendedSecurity(Circuit& circuit) {
+Error logOnWithoutExtendedSecurity(Circuit& circuit) REQUIRES(globalLock()) {
   circuit.userId = kNoId;
   if (circuit.has(circuit_flag::kNtlmV2Required)) {
     debugPrint("!ERROR! %s: NTLMv2 security required!\n", "smb_smb_ssnsetup");
     return Error::Authentication;
   }
   // A plain password takes the whole exchange out of Unicode.
-  const primitives::ScopeExit restore([&] { useCharset(circuit, circuit.server.charset()); });
+  const primitives::ScopeExit restore(
+      [&]() REQUIRES(globalLock()) { useCharset(circuit, circuit.server.charset()); });
   smb_rq rq;
   if (const Error error = buildPlainSetup(rq, circuit); failed(error)) return error;
   const Error error = smb_rq_run(rq);
@@ -216,11 +219,14 @@ Error logOnWithoutExtendedSecurity(Circuit& circuit) {
 }  // namespace
 
 Error smb_smb_negotiate(Circuit& circuit, const Context& context, const Context* caller) {
+  assertGlobalLockHeld();
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   const uint32_t capabilitiesBefore = circuit.server.capabilities;
   circuit.headerFlags2 |= flags2::kNtStatus;
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::Negotiate, context);
+  if (const Error error = smb_rq_setup(rq, circuit, Command::Negotiate, context); failed(error)) {
+    return error;
+  }
   putNoWords(rq);
   smb_rq_bbegin(rq);
   mb_put_mem(rq.message, kDialects);
@@ -244,6 +250,7 @@ Error smb_smb_negotiate(Circuit& circuit, const Context& context, const Context*
 }
 
 Error smb_smb_ssnsetup(Circuit& circuit, const Context& context) {
+  assertGlobalLockHeld();
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   const Error error = circuit.server.can(capability::kExtendedSecurity)
                           ? smb_gss_ssnsetup(circuit)
@@ -256,10 +263,13 @@ Error smb_smb_ssnsetup(Circuit& circuit, const Context& context) {
 }
 
 Error smb_smb_ssnclose(Circuit& circuit, const Context& context) {
+  assertGlobalLockHeld();
   if (circuit.userId == kNoId) return Error::None;
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::LogoffAndX, context);
+  if (const Error error = smb_rq_setup(rq, circuit, Command::LogoffAndX, context); failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   smb_rq_wend(rq);

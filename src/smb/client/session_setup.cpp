@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kNativeOs = "Windows";
 constexpr std::string_view kNativeLanManager = "REREZ 1.6.5";
 
-uint32_t smb_circuit_client_caps(const Circuit& circuit) {
+uint32_t smb_circuit_client_caps(const Circuit& circuit) REQUIRES(globalLock()) {
   using namespace capability;
   constexpr uint32_t kShared =
       kUnicode | kNtSmbs | kLargeRead | kLargeWrite | kUnix | kExtendedSecurity;
@@ -28,17 +28,21 @@ std::string takeText(ByteView& bytes, Charset charset) {
 
 }  // namespace
 
-void beginSessionSetup(smb_rq& rq, Circuit& circuit) {
-  smb_rq_setup(rq, circuit, Command::SessionSetupAndX, circuit.io.context);
+Error beginSessionSetup(smb_rq& rq, Circuit& circuit) {
+  assertGlobalLockHeld();
+  const Error error = smb_rq_setup(rq, circuit, Command::SessionSetupAndX, circuit.io.context);
+  if (failed(error)) return error;
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   mb_add_u16le(rq.message, uint16_t(circuit.server.maxBuffer));
   mb_add_u16le(rq.message, circuit.server.maxOutstanding);
   mb_add_u16le(rq.message, uint16_t(circuit.number));
   mb_add_u32le(rq.message, circuit.server.sessionKey);
+  return Error::None;
 }
 
 void putCapabilities(smb_rq& rq) {
+  assertGlobalLockHeld();
   mb_add_u32le(rq.message, 0);
   mb_add_u32le(rq.message, smb_circuit_client_caps(*rq.circuit));
   smb_rq_wend(rq);
@@ -46,12 +50,15 @@ void putCapabilities(smb_rq& rq) {
 }
 
 void putClientNames(smb_rq& rq) {
-  smb_put_dstring(rq.message, rq.circuit->charset(), kNativeOs);
-  smb_put_dstring(rq.message, rq.circuit->charset(), kNativeLanManager);
+  assertGlobalLockHeld();
+  // Our own names fit in either form.
+  static_cast<void>(smb_put_dstring(rq.message, rq.circuit->charset(), kNativeOs));
+  static_cast<void>(smb_put_dstring(rq.message, rq.circuit->charset(), kNativeLanManager));
   smb_rq_bend(rq);
 }
 
 void smb_take_server_names(Circuit& circuit, md_chain& reply, size_t count) {
+  assertGlobalLockHeld();
   ServerFacts& server = circuit.server;
   if (count > circuit.transmitMax || !server.operatingSystem.empty() ||
       !server.lanManager.empty()) {

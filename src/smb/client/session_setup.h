@@ -14,8 +14,8 @@ constexpr uint32_t kSessionSetupOverhead = 312;
 // In the Action word of the reply.
 constexpr uint16_t kLoggedOnAsGuest = 0x1;
 
-// Sets up the request, and puts its words up to the session key.
-void beginSessionSetup(smb_rq& rq, Circuit& circuit);
+// Sets up the request, and puts its words up to the session key. It fails as smb_rq_setup does.
+Error beginSessionSetup(smb_rq& rq, Circuit& circuit);
 
 // Puts the last two fields of its words, and begins its bytes.
 void putCapabilities(smb_rq& rq);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kMaxSharePassword = 128;
 
-constinit uint32_t echoCounter = 0;
+constinit uint32_t echoCounter GUARDED_BY(globalLock()) = 0;
 
 std::string_view smb_share_service_text(ShareType type) {
   switch (type) {
@@ -26,13 +26,13 @@ std::string_view smb_share_service_text(ShareType type) {
   }
 }
 
-// Only a server with share-level security wants one here.
-Bytes sharePassword(const Share& share) {
+// Only a server with share-level security wants one here, which may be the password itself.
+SecretBytes sharePassword(const Share& share) REQUIRES(globalLock()) {
   const Circuit& circuit = share.circuit();
   if (circuit.has(circuit_flag::kUserLevel)) return {0};
   const auto password =
       std::string_view(smb_share_circuit_password(share)).substr(0, kMaxSharePassword);
-  Bytes bytes;
+  SecretBytes bytes;
   if (circuit.has(circuit_flag::kEncryptedPasswords)) {
     append(bytes, smb_make_lm_response(password, circuit.server.challenge));
   } else {
@@ -43,7 +43,7 @@ Bytes sharePassword(const Share& share) {
 }
 
 // The parts are converted one by one, so that each may have its full length.
-Error putPath(mb_chain& message, const Share& share) {
+Error putPath(mb_chain& message, const Share& share) REQUIRES(globalLock()) {
   using namespace std::string_view_literals;
   const Circuit& circuit = share.circuit();
   for (const auto part : {R"(\\)"sv, std::string_view(circuit.serverName), R"(\)"sv}) {
@@ -64,15 +64,19 @@ Error putPath(mb_chain& message, const Share& share) {
 }  // namespace
 
 Error smb_smb_treeconnect(Share& share, const Context& context) {
+  assertGlobalLockHeld();
   const Circuit& circuit = share.circuit();
   share.treeId = kNoId;
   if (!circuit.has(circuit_flag::kUserLevel) && circuit.has(circuit_flag::kNtlmV2Required)) {
     return Error::Authentication;
   }
 
-  const Bytes password = sharePassword(share);
+  const SecretBytes password = sharePassword(share);
   smb_rq rq;
-  smb_rq_setup(rq, share, Command::TreeConnectAndX, context);
+  if (const Error error = smb_rq_setup(rq, share, Command::TreeConnectAndX, context);
+      failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_put_mem(rq.message, kNoAndX);
   mb_add_u16le(rq.message, 0);  // Flags
@@ -81,7 +85,8 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
   smb_rq_bbegin(rq);
   mb_put_mem(rq.message, password);
   if (const Error error = putPath(rq.message, share); failed(error)) return error;
-  smb_put_dstring(rq.message, Charset::Oem, smb_share_service_text(share.type));
+  // The service names are short and plain.
+  static_cast<void>(smb_put_dstring(rq.message, Charset::Oem, smb_share_service_text(share.type)));
   smb_rq_bend(rq);
 
   if (const Error error = smb_rq_run(rq); failed(error)) return error;
@@ -89,6 +94,7 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
 }
 
 Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
+  assertGlobalLockHeld();
   // The tree id died with the connection that the reply came on, and may now be another share's.
   if (rq.connection != share.circuit().number) return Error::NotConnected;
   share.treeId = rq.replyHeader.treeId;
@@ -97,18 +103,26 @@ Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
 }
 
 Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
+  assertGlobalLockHeld();
   if (share.treeId == kNoId) return Error::None;
-  const primitives::ScopeExit forget([&] { share.treeId = kNoId; });
+  const primitives::ScopeExit forget([&]() REQUIRES(globalLock()) { share.treeId = kNoId; });
   smb_rq rq;
-  smb_rq_setup(rq, share, Command::TreeDisconnect, context);
+  if (const Error error = smb_rq_setup(rq, share, Command::TreeDisconnect, context);
+      failed(error)) {
+    return error;
+  }
   putNoWords(rq);
   putNoBytes(rq);
   return smb_rq_run(rq);
 }
 
 Error smb_cmd_echo(Circuit& circuit) {
+  assertGlobalLockHeld();
   smb_rq rq;
-  smb_rq_setup(rq, circuit, Command::Echo, circuit.io.context);
+  if (const Error error = smb_rq_setup(rq, circuit, Command::Echo, circuit.io.context);
+      failed(error)) {
+    return error;
+  }
   smb_rq_wbegin(rq);
   mb_add_u16le(rq.message, 1);  // EchoCount
   smb_rq_wend(rq);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "primitives/wipe.h"
 #include "smb/port/hash_primitives.h"
 
 namespace smb {
@@ -13,12 +12,9 @@ using Signature = std::array<uint8_t, header::kSignatureSize>;
 // What stands in a request that there is no key for yet.
 constexpr std::string_view kDummySignature = "BSRSPLY ";
 
-void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) {
+void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) REQUIRES(globalLock()) {
   if (!circuit.signs()) return;
-  const std::shared_ptr<Bytes> key(new Bytes, [](Bytes* bytes) {
-    primitives::wipe(bytes->data(), bytes->size());
-    delete bytes;
-  });
+  const auto key = std::make_shared<SecretBytes>();
   key->reserve(sessionKey.size() + response.size());
   append(*key, sessionKey);
   append(*key, response);
@@ -46,16 +42,24 @@ Signature signatureOf(const mbuf& message, ByteView key, uint32_t sequence) {
 }  // namespace
 
 void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response) {
-  setKey(circuit, md4(ntHash), response);
+  assertGlobalLockHeld();
+  const SecretHash sessionKey{md4(ntHash)};
+  setKey(circuit, sessionKey, response);
 }
 
 void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof) {
-  setKey(circuit, smb_compute_hmac_md5(ntlmV2Hash, proof), {});
+  assertGlobalLockHeld();
+  const SecretHash sessionKey{smb_compute_hmac_md5(ntlmV2Hash, proof)};
+  setKey(circuit, sessionKey, {});
 }
 
-void smb_signing_forget(Circuit& circuit) { circuit.signing = {}; }
+void smb_signing_forget(Circuit& circuit) {
+  assertGlobalLockHeld();
+  circuit.signing = {};
+}
 
 void smb_sign_request(smb_rq& rq) {
+  assertGlobalLockHeld();
   Signing& signing = rq.circuit->signing;
   const uint32_t sequence = signing.sequence++;
   rq.replySequence = signing.sequence++;
@@ -69,6 +73,7 @@ void smb_sign_request(smb_rq& rq) {
 }
 
 Error smb_rq_verify(const smb_rq& rq) {
+  assertGlobalLockHeld();
   if (!rq.signingKey || rq.circuit->has(circuit_flag::kAnonymous)) return Error::None;
   const mbuf& reply = *rq.reply.head;
   const Signature expected = signatureOf(reply, *rq.signingKey, rq.replySequence);

@@ -25,7 +25,7 @@ std::string smb_gss_service_principal(std::string_view hint);
 Bytes initialToken(ByteView ntlmsspMessage);
 Bytes responseToken(ByteView ntlmsspMessage);
 
-enum class NegotiationState : uint8_t { Completed, Incomplete, Rejected };
+enum class [[nodiscard]] NegotiationState : uint8_t{Completed, Incomplete, Rejected};
 
 std::optional<NegotiationState> smb_spnego_read_state(ByteView token);
 

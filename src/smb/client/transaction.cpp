@@ -75,7 +75,8 @@ struct Incoming {
     const size_t length = mbuf_packet_length(piece.get());
     if (length < count || length > kMaxCount) return Error::InvalidArgument;
     mbuf_trim(*piece, -ptrdiff_t(length - count));
-    mbuf_append_chain(bytes, std::move(piece));
+    // A piece that was split off heads no queue, so that it can always be appended.
+    static_cast<void>(mbuf_append_chain(bytes, std::move(piece)));
     received += count;
     return Error::None;
   }
@@ -89,7 +90,7 @@ void putTotals(mb_chain& message, const Payload& payload) {
 }
 
 // Ends the byte block with as much of the payload as fits. Data follows the last parameter.
-Error putPayload(smb_rq& rq, Payload& payload) {
+Error putPayload(smb_rq& rq, Payload& payload) REQUIRES(globalLock()) {
   const size_t limit = std::min(rq.circuit->transmitMax, kMaxCount);
   const size_t sentBefore = payload.sent();
   padTo(rq.message, kAlignment);
@@ -100,7 +101,8 @@ Error putPayload(smb_rq& rq, Payload& payload) {
   return isStuck || rq.message.length > limit ? Error::InvalidArgument : Error::None;
 }
 
-Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
+Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload)
+    REQUIRES(globalLock()) {
   // A reserved byte, Flags, Timeout and a reserved word.
   constexpr size_t kZeroFields = 9;
   mb_chain& message = smb_rq_buildchain(rq);
@@ -129,7 +131,7 @@ Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload) {
   return putPayload(rq, payload);
 }
 
-Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) {
+Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) REQUIRES(globalLock()) {
   const bool isNamed = rq.command == Command::Transaction;
   smb_rq_begin(rq, isNamed ? Command::TransactionSecondary : Command::Transaction2Secondary);
   smb_rq_wbegin(rq);
@@ -147,12 +149,13 @@ Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) {
 }
 
 // A server that answers before the last secondary has refused the transaction, and gets no more.
-Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload) {
+Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload) REQUIRES(globalLock()) {
   if (const Error error = smb_rq_readreply(rq); failed(error)) {
     transaction.replyHeader = rq.replyHeader;
     return error;
   }
-  md_advance_record(rq.reply);
+  // The next reply may not have come yet. The read of it waits.
+  static_cast<void>(md_advance_record(rq.reply));
   while (!payload.isDone() && !hasNews(rq)) {
     const Error error = buildSecondary(rq, transaction.fileId, payload);
     if (failed(error)) return error;
@@ -171,7 +174,8 @@ Error readPiece(md_chain& reply, Incoming& parameters, Incoming& data) {
   const bool dataInOrder = data.readPlace(reply);
   const uint8_t setupCount = md_get_u8(reply);
   // A reserved byte, the setup words and the byte count.
-  if (failed(skipBytes(reply, 1 + 2 * setupCount + 2))) return reply.error;
+  skipBytes(reply, 1 + 2 * setupCount + 2);
+  if (failed(reply.error)) return reply.error;
 
   if (!parametersInOrder) {
     debugPrint("!ERROR! %s: Can't handle misordered parameters %d:%d", "smb_t2_reply",
@@ -191,7 +195,7 @@ bool endsTransaction(Error error, const ReplyHeader& reply) {
   return failed(error) && !(error == Error::TooMuchData && reply.moreData);
 }
 
-Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
+Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) REQUIRES(globalLock()) {
   Incoming parameters{transaction.replyParameters};
   Incoming data{transaction.replyData};
   md_chain& reply = smb_rq_replychain(rq);
@@ -204,7 +208,8 @@ Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) {
     if (endsTransaction(verdict, rq.replyHeader)) return verdict;
     if (failed(verdict)) result = verdict;
     if (const Error error = readPiece(reply, parameters, data); failed(error)) return error;
-    md_advance_record(reply);
+    // The next piece may not have come yet. The read of it waits.
+    static_cast<void>(md_advance_record(reply));
   }
   return result;
 }
@@ -220,6 +225,7 @@ Error smb_t2_setup(smb_trans& transaction, ConnectionObject& source,
 }
 
 Error smb_t2_run(smb_trans& transaction) {
+  assertGlobalLockHeld();
   if (transaction.parameters.size() > kMaxCount || transaction.data.size() > kMaxCount) {
     return Error::InvalidArgument;
   }

@@ -231,14 +231,18 @@ Error smb_utf8_to_ucs2(std::string_view in, std::span<uint8_t> out, size_t& writ
   return error;
 }
 
-std::optional<Bytes> smb_utf8_to_ucs2_string(std::string_view in, Conversion how) {
+template <typename Buffer>
+std::optional<Buffer> smb_utf8_to_ucs2_string(std::string_view in, Conversion how) {
   constexpr size_t kMostUnitsPerByte = 3;
-  Bytes out((kMostUnitsPerByte * in.size() + 1) * kUnitSize);
+  Buffer out((kMostUnitsPerByte * in.size() + 1) * kUnitSize);
   size_t written = 0;
   if (failed(smb_utf8_to_ucs2(in, out, written, how))) return {};
   out.resize(how.unterminated ? written : written + kUnitSize);
   return out;
 }
+
+template std::optional<Bytes> smb_utf8_to_ucs2_string(std::string_view in, Conversion how);
+template std::optional<SecretBytes> smb_utf8_to_ucs2_string(std::string_view in, Conversion how);
 
 std::string smb_ucs2_to_utf8_string(ByteView in, Conversion how) {
   constexpr size_t kMostBytesPerUnit = 9;

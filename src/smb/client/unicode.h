@@ -31,8 +31,9 @@ Error smb_ucs2_to_utf8(ByteView in, std::span<char> out, size_t& written, Conver
 Error smb_utf8_to_ucs2(std::string_view in, std::span<uint8_t> out, size_t& written,
                        Conversion how);
 
-// None when the text is not UTF-8.
-std::optional<Bytes> smb_utf8_to_ucs2_string(std::string_view in, Conversion how);
+// None when the text is not UTF-8. The buffer is Bytes or, for a password, SecretBytes.
+template <typename Buffer = Bytes>
+std::optional<Buffer> smb_utf8_to_ucs2_string(std::string_view in, Conversion how);
 
 // Empty when the text cannot be converted.
 std::string smb_ucs2_to_utf8_string(ByteView in, Conversion how);

@@ -38,7 +38,8 @@ std::string smb_wire_to_local(Charset charset, ByteView text) {
   constexpr size_t kGreatestGrowth = 9;
   std::string local(kGreatestGrowth * text.size(), '\0');
   size_t size = 0;
-  smb_convert_from_wire(text, local, size, {.privateUse = true}, charset);
+  // Of a text that does not convert whole, what did stays.
+  static_cast<void>(smb_convert_from_wire(text, local, size, {.privateUse = true}, charset));
   local.resize(size);
   return local;
 }

@@ -16,14 +16,17 @@ constexpr uint64_t kMaxDataSize = UINT32_MAX - sizeof(Block);
 
 ArenaPtr ndr_arena_create() {
   ArenaPtr arena(new (std::nothrow) ndr_arena);
-  if (arena) smb::smbp_mutex_init(&arena->mutex);
+  if (arena) smb::lck_mtx_init(arena->mutex);
   return arena;
 }
 
 void ndr_arena_destroy(ndr_arena* arena) {
   if (!arena) return;
-  while (arena->newest) std::free(std::exchange(arena->newest, arena->newest->next));
-  smb::smbp_mutex_destroy(&arena->mutex);
+  {
+    const smb::Locked lock(arena->mutex);
+    while (arena->newest) std::free(std::exchange(arena->newest, arena->newest->next));
+  }
+  smb::lck_mtx_destroy(arena->mutex);
   delete arena;
 }
 
@@ -32,11 +35,15 @@ void* ndr_arena_alloc(ndr_arena& arena, uint64_t size) {
   auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block) + size_t(size)));
   if (!block) return nullptr;
 
-  smb::smbp_mutex_lock(&arena.mutex);
+  const smb::Locked lock(arena.mutex);
   block->next = std::exchange(arena.newest, block);
   arena.total += size;
-  smb::smbp_mutex_unlock(&arena.mutex);
   return block + 1;
+}
+
+uint64_t ndr_arena_total(ndr_arena& arena) {
+  const smb::Locked lock(arena.mutex);
+  return arena.total;
 }
 
 }  // namespace ndr

@@ -15,9 +15,9 @@ struct ndr_arena {
     Block* next;
   };
 
-  smb::lck_mtx mutex;  // Guards the rest.
-  uint64_t total = 0;  // The bytes handed out.
-  Block* newest = nullptr;
+  smb::lck_mtx mutex;
+  uint64_t total GUARDED_BY(mutex) = 0;  // The bytes handed out.
+  Block* newest GUARDED_BY(mutex) = nullptr;
 };
 
 void ndr_arena_destroy(ndr_arena* arena);
@@ -32,5 +32,8 @@ ArenaPtr ndr_arena_create();
 
 // Zeroed memory, aligned for any described type. Null for 0 bytes and when it cannot be had.
 void* ndr_arena_alloc(ndr_arena& arena, uint64_t size);
+
+// The bytes handed out so far.
+uint64_t ndr_arena_total(ndr_arena& arena);
 
 }  // namespace ndr

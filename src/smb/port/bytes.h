@@ -1,16 +1,39 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "primitives/byte_order.h"
+#include "primitives/wipe.h"
 
 namespace smb {
 
+// Gives its memory back wiped, so that what it held, or held before it grew, stays out of the heap.
+template <typename T>
+struct WipingAllocator {
+  using value_type = T;
+
+  WipingAllocator() = default;
+  template <typename U>
+  explicit WipingAllocator(const WipingAllocator<U>&) {}
+
+  T* allocate(size_t count) { return std::allocator<T>().allocate(count); }
+  void deallocate(T* block, size_t count) {
+    primitives::wipe(block, count * sizeof(T));
+    std::allocator<T>().deallocate(block, count);
+  }
+  bool operator==(const WipingAllocator&) const = default;
+};
+
 using Bytes = std::vector<uint8_t>;
 using ByteView = std::span<const uint8_t>;
+
+// For a password, and for whatever holds one or is as good as one.
+using SecretBytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;
 
 inline ByteView bytesOf(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -26,7 +49,8 @@ inline std::string_view textIn(ByteView field) {
   return textIn(std::span(reinterpret_cast<const char*>(field.data()), field.size()));
 }
 
-inline void append(Bytes& bytes, ByteView more) {
+template <typename Allocator>
+void append(std::vector<uint8_t, Allocator>& bytes, ByteView more) {
   for (const uint8_t byte : more) bytes.push_back(byte);
 }
 

@@ -20,14 +20,14 @@ struct KernelThread {
 namespace {
 
 constinit bool initialised = false;
-constinit std::array<WaitQueue*, 3> waitQueues{};
+constinit std::array<WaitQueue*, 3> waitQueues GUARDED_BY(globalLock()){};
 
 // Threads whose handles were given up. They are still joined, since the library may be unloaded
 // right after its stop.
-constinit KernelThread* abandoned = nullptr;
+constinit KernelThread* abandoned GUARDED_BY(globalLock()) = nullptr;
 
 // The one-at-a-time hash of the address's four low bytes.
-WaitQueue& queueOf(Channel channel) {
+WaitQueue& queueOf(Channel channel) REQUIRES(globalLock()) {
   uint32_t hash = 0;
   for (unsigned shift = 0; shift < 32; shift += 8) {
     hash += uint32_t(int8_t(reinterpret_cast<uintptr_t>(channel) >> shift));
@@ -40,7 +40,7 @@ WaitQueue& queueOf(Channel channel) {
   return *waitQueues[hash % waitQueues.size()];
 }
 
-void joinFinishedThreads() {
+void joinFinishedThreads() REQUIRES(globalLock()) {
   for (KernelThread** link = &abandoned; *link;) {
     if ((*link)->finished) {
       const std::unique_ptr<KernelThread> thread(std::exchange(*link, (*link)->nextAbandoned));
@@ -70,7 +70,10 @@ Error startKernel() {
 }
 
 void stopKernel() {
-  while (abandoned) smbp_kernel_thread_wait(std::exchange(abandoned, abandoned->nextAbandoned));
+  while (abandoned) {
+    // The kernel is still up, and each of them was started.
+    static_cast<void>(smbp_kernel_thread_wait(std::exchange(abandoned, abandoned->nextAbandoned)));
+  }
   initialised = false;
   for (WaitQueue*& queue : waitQueues) smbp_wait_queue_destroy(queue);
 }
@@ -82,21 +85,25 @@ bool isInitialised(const char* service) {
 
 Error smbp_msleep(Channel channel, std::optional<Duration> limit, lck_mtx* mutex,
                   AfterSleep after) {
+  assertGlobalLockHeld();
   if (!isInitialised(__func__)) return Error::NoDevice;
   return smbp_wait_queue_wait(queueOf(channel), channel, limit, mutex, after);
 }
 
 void smbp_wakeup(Channel channel) {
+  assertGlobalLockHeld();
   if (isInitialised(__func__)) smbp_wait_queue_broadcast(queueOf(channel), channel);
 }
 
 void smbp_usleep(std::chrono::microseconds pause) {
+  assertGlobalLockHeld();
   if (!isInitialised(__func__)) return;
   const Unlocked others(globalLock());
   platform::sleepFor(pause);
 }
 
 Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread) {
+  assertGlobalLockHeld();
   if (!body) return Error::Interrupted;
   if (!isInitialised(__func__)) return Error::Io;
   joinFinishedThreads();
@@ -116,6 +123,7 @@ Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread
 }
 
 Error smbp_kernel_thread_wait(KernelThread* thread) {
+  assertGlobalLockHeld();
   if (!thread) return Error::Interrupted;
   if (!isInitialised(__func__)) return Error::Io;
   const std::unique_ptr<KernelThread> owner(thread);
@@ -125,6 +133,7 @@ Error smbp_kernel_thread_wait(KernelThread* thread) {
 }
 
 void smbp_thread_deallocate(KernelThread* thread) {
+  assertGlobalLockHeld();
   thread->nextAbandoned = std::exchange(abandoned, thread);
 }
 

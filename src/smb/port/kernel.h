@@ -21,9 +21,15 @@ using platform::Instant;
 
 lck_mtx& globalLock();
 
+// For code that runs under the global lock where the analysis cannot see it taken: on a kernel
+// thread, and in the services below, whose callers are the whole client.
+inline void assertGlobalLockHeld() KF_THREAD_ANNOTATION(assert_capability(globalLock())) {
+  lck_mtx_assert_held(globalLock());
+}
+
 // Sleeps and threads work between these two. The stop returns when every thread has ended.
-Error startKernel();
-void stopKernel();
+Error startKernel() REQUIRES(globalLock());
+void stopKernel() REQUIRES(globalLock());
 
 // Whether the kernel is started. If not, it reports that in the name of `service`.
 bool isInitialised(const char* service);
@@ -37,6 +43,11 @@ enum class AfterSleep { Relock, LeaveUnlocked };
 // the kernel is not started. A mutex that is named is given up with the global lock.
 Error smbp_msleep(Channel channel, std::optional<Duration> limit = {}, lck_mtx* mutex = nullptr,
                   AfterSleep after = AfterSleep::Relock);
+
+// For a sleeper that looks again at what it waits for, however the sleep ended.
+inline void sleepOn(Channel channel, std::optional<Duration> limit = {}) {
+  static_cast<void>(smbp_msleep(channel, limit));
+}
 
 // Wakes all that sleep on the channel now. It is not remembered for later ones.
 void smbp_wakeup(Channel channel);

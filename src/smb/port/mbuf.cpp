@@ -54,7 +54,10 @@ Packet mbuf_free_one(Packet packet) { return std::move(packet->next); }
 Packet mbuf_alloc_plain() { return Packet(new mbuf); }
 
 void mbuf_attach_external(mbuf& buffer, size_t size) {
-  buffer.external.reset(new uint8_t[size]);
+  buffer.external.reset(new uint8_t[size], [size](uint8_t* bytes) {
+    primitives::wipe(bytes, size);
+    delete[] bytes;
+  });
   buffer.area = {buffer.external.get(), size};
   buffer.data = buffer.area.first(0);
 }
@@ -100,14 +103,6 @@ size_t mbuf_packet_length(const mbuf* packet) {
   size_t length = 0;
   for (; packet; packet = mbuf_next_in_chain(*packet)) length += mbuf_length(*packet);
   return length;
-}
-
-Bytes flatten(const mbuf* packet) {
-  Bytes bytes(mbuf_packet_length(packet));
-  for (auto end = bytes.begin(); packet; packet = mbuf_next_in_chain(*packet)) {
-    end = std::copy_n(packet->data.data(), mbuf_length(*packet), end);
-  }
-  return bytes;
 }
 
 Error mbuf_append_chain(Packet& packet, Packet more) {
@@ -166,7 +161,7 @@ bool mbuf_make_contiguous(Packet& packet, size_t length) {
     return false;
   }
   Packet first = mbuf_alloc_plain();
-  const Bytes front = flatten(mbuf_copy_range(*packet, 0, length).get());
+  const auto front = flatten<SecretBytes>(mbuf_copy_range(*packet, 0, length).get());
   std::ranges::copy(front, extendData(*first, length).begin());
   mbuf_trim(*packet, ptrdiff_t(length));
   while (packet && mbuf_length(*packet) == 0) packet = mbuf_free_one(std::move(packet));

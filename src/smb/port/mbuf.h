@@ -1,6 +1,7 @@
 // Every message lives in a packet: a chain of buffers, each of which owns the next.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,12 @@ constexpr size_t kInternalSize = 232;
 constexpr size_t kExternalSize = 2048;
 constexpr size_t MBUF_COPYALL = std::numeric_limits<size_t>::max();
 
+// A message may hold a password, so that every buffer is wiped when it is freed.
 struct mbuf {
   mbuf() = default;
   mbuf(const mbuf&) = delete;
   mbuf& operator=(const mbuf&) = delete;
+  ~mbuf() { primitives::wipe(internal.data(), internal.size()); }
 
   Packet next;
   Packet nextRecord;  // in the first mbuf of a packet: the next one in a queue of packets
@@ -73,7 +76,16 @@ std::span<uint8_t> extendData(mbuf& buffer, size_t size);
 
 mbuf& lastOf(mbuf& packet);
 size_t mbuf_packet_length(const mbuf* packet);
-Bytes flatten(const mbuf* packet);
+
+// The data of the whole packet, in one piece.
+template <typename Buffer = Bytes>
+Buffer flatten(const mbuf* packet) {
+  Buffer bytes(mbuf_packet_length(packet));
+  for (auto end = bytes.begin(); packet; packet = mbuf_next_in_chain(*packet)) {
+    end = std::copy_n(packet->data.data(), mbuf_length(*packet), end);
+  }
+  return bytes;
+}
 
 // `packet` may be null. It fails as mbuf_link_next does.
 Error mbuf_append_chain(Packet& packet, Packet more);

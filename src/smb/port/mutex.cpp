@@ -1,5 +1,7 @@
 #include "smb/port/mutex.h"
 
+#include <cassert>
+
 #include "smb/port/debug_print.h"
 
 namespace smb {
@@ -20,12 +22,21 @@ void lck_mtx_destroy(lck_mtx& mutex) {
   mutex.section.reset();
 }
 
-void lck_mtx_lock(lck_mtx& mutex) {
-  if (mutex.section) mutex.section->lock();
+// The section underneath is what is taken and given back, which the analysis does not know.
+void lck_mtx_lock(lck_mtx& mutex) NO_THREAD_SAFETY_ANALYSIS {
+  if (!mutex.section) return;
+  mutex.section->lock();
+  if (mutex.depth++ == 0) mutex.owner = std::this_thread::get_id();
 }
 
-void lck_mtx_unlock(lck_mtx& mutex) {
-  if (mutex.section) mutex.section->unlock();
+void lck_mtx_unlock(lck_mtx& mutex) NO_THREAD_SAFETY_ANALYSIS {
+  if (!mutex.section) return;
+  if (--mutex.depth == 0) mutex.owner = std::thread::id();
+  mutex.section->unlock();
+}
+
+void lck_mtx_assert_held([[maybe_unused]] const lck_mtx& mutex) {
+  assert(mutex.owner == std::this_thread::get_id());
 }
 
 lck_mtx* lck_mtx_create() {

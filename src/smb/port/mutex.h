@@ -2,52 +2,62 @@
 // needs the client to be up.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
+#include <thread>
 
+#include "primitives/thread_annotations.h"
 #include "smb/port/error.h"
 
 namespace smb {
 
 // Before its init and after its destroy, locking it does nothing.
-struct lck_mtx {
+struct CAPABILITY("mutex") lck_mtx {
   std::optional<std::recursive_mutex> section;
+  std::atomic<std::thread::id> owner;  // while it is held
+  int depth = 0;                       // of the owner's holds
 };
 
 void lck_mtx_init(lck_mtx& mutex);
 void lck_mtx_destroy(lck_mtx& mutex);
-void lck_mtx_lock(lck_mtx& mutex);
-void lck_mtx_unlock(lck_mtx& mutex);
+void lck_mtx_lock(lck_mtx& mutex) ACQUIRE(mutex);
+void lck_mtx_unlock(lck_mtx& mutex) RELEASE(mutex);
+
+// Tells the analysis that this thread holds the mutex, where it cannot see that, and checks it in
+// a build with assertions.
+void lck_mtx_assert_held(const lck_mtx& mutex) KF_THREAD_ANNOTATION(assert_capability(mutex));
 
 // A mutex on the heap, ready for use; null when there is no memory for it.
 lck_mtx* lck_mtx_create();
 void lck_mtx_free(lck_mtx* mutex);
 
-// The same, for a holder that may be null: InvalidArgument then.
+// The same, for a holder that may be null: InvalidArgument then. A sleep may give such a mutex up
+// and take it back, as its arguments say, which is why these are not marked for the analysis.
 Error smbp_mutex_init(lck_mtx* mutex);
 Error smbp_mutex_destroy(lck_mtx* mutex);
 Error smbp_mutex_lock(lck_mtx* mutex);
 Error smbp_mutex_unlock(lck_mtx* mutex);
 
 // Holds a mutex for a scope.
-class [[nodiscard]] Locked {
+class [[nodiscard]] SCOPED_CAPABILITY Locked {
  public:
-  explicit Locked(lck_mtx& mutex) : mutex_(mutex) { lck_mtx_lock(mutex_); }
+  explicit Locked(lck_mtx& mutex) ACQUIRE(mutex) : mutex_(mutex) { lck_mtx_lock(mutex_); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
-  ~Locked() { lck_mtx_unlock(mutex_); }
+  ~Locked() RELEASE() { lck_mtx_unlock(mutex_); }
 
  private:
   lck_mtx& mutex_;
 };
 
 // Gives up for a scope a mutex that the thread holds once.
-class [[nodiscard]] Unlocked {
+class [[nodiscard]] SCOPED_CAPABILITY Unlocked {
  public:
-  explicit Unlocked(lck_mtx& mutex) : mutex_(mutex) { lck_mtx_unlock(mutex_); }
+  explicit Unlocked(lck_mtx& mutex) RELEASE(mutex) : mutex_(mutex) { lck_mtx_unlock(mutex_); }
   Unlocked(const Unlocked&) = delete;
   Unlocked& operator=(const Unlocked&) = delete;
-  ~Unlocked() { lck_mtx_lock(mutex_); }
+  ~Unlocked() RELEASE() { lck_mtx_lock(mutex_); }
 
  private:
   lck_mtx& mutex_;

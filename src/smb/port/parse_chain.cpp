@@ -63,8 +63,9 @@ Error md_get_mem(md_chain& chain, std::span<uint8_t> target) {
                  [&](ByteView piece) { end = std::copy_n(piece.data(), piece.size(), end); });
 }
 
-Error skipBytes(md_chain& chain, size_t size) {
-  return consume(chain, size, [](ByteView) {});
+void skipBytes(md_chain& chain, size_t size) {
+  // The chain keeps a failure.
+  static_cast<void>(consume(chain, size, [](ByteView) {}));
 }
 
 Error md_get_uio(md_chain& chain, uio& transfer, size_t size) {

@@ -31,9 +31,11 @@ void md_queue_record(md_chain& chain, Packet packet);
 // Frees the current packet and begins the next. NoEntry when there is none.
 Error md_advance_record(md_chain& chain);
 
-// These return the chain's error.
+// Returns the chain's error.
 Error md_get_mem(md_chain& chain, std::span<uint8_t> target);
-Error skipBytes(md_chain& chain, size_t size);
+
+// Like the reads of a number, leaves a failure in the chain.
+void skipBytes(md_chain& chain, size_t size);
 
 // The device's callers share the client's address space.
 inline Error md_copy_user_mem(md_chain& chain, std::span<uint8_t> target) {

@@ -10,7 +10,7 @@
 namespace smb {
 namespace {
 
-constinit bool started = false;
+constinit bool started GUARDED_BY(globalLock()) = false;
 
 }  // namespace
 

@@ -16,15 +16,18 @@ using platform::NetError;
 using platform::NetResult;
 
 struct SocketRecord {
+  // Only the thread that uses the socket touches these three, also while it has given up the
+  // global lock.
   platform::Socket native;
-  std::function<void()> upcall;
   std::optional<Duration> sendTimeout;
   std::optional<Duration> receiveTimeout;
-  bool connected = false;
+
+  std::function<void()> upcall GUARDED_BY(globalLock());
+  bool connected GUARDED_BY(globalLock()) = false;
 
   // The watcher waits for a socket as long as one of these is set.
-  bool wantsData = false;
-  bool connecting = false;
+  bool wantsData GUARDED_BY(globalLock()) = false;
+  bool connecting GUARDED_BY(globalLock()) = false;
 };
 
 namespace {
@@ -40,13 +43,14 @@ struct Watcher {
   platform::Socket wakeSender;
   platform::Socket wakeReceiver;
 
-  std::vector<SocketRecord*> sockets;
+  std::vector<SocketRecord*> sockets GUARDED_BY(globalLock());
 
-  // Of the round in hand. Room is set aside, so that a lack of memory does not stop the upcalls.
+  // Of the round in hand, and the watcher's own. Room is set aside, so that a lack of memory does
+  // not stop the upcalls.
   std::vector<SocketRecord*> watched;
   std::vector<platform::SocketWatch> watches;
 
-  bool exit = false;
+  bool exit GUARDED_BY(globalLock()) = false;
   KernelThread* thread = nullptr;
 };
 
@@ -137,7 +141,7 @@ NetResult outcomeOfConnect(platform::Socket& socket) {
   return result.ok() ? outcome : result;
 }
 
-void finishConnect(SocketRecord& socket) {
+void finishConnect(SocketRecord& socket) REQUIRES(globalLock()) {
   const NetResult outcome = outcomeOfConnect(socket.native);
   socket.connecting = false;
   socket.connected = outcome.ok();
@@ -145,7 +149,7 @@ void finishConnect(SocketRecord& socket) {
 }
 
 // A socket that is watched lives to the end of the round: smbp_sock_close waits for that.
-void watchOneRound() {
+void watchOneRound() REQUIRES(globalLock()) {
   auto& watched = watcher->watched;
   auto& watches = watcher->watches;
   watched.clear();
@@ -174,7 +178,7 @@ void watchOneRound() {
   }
 }
 
-void smbp_socket_upcall_thread() {
+void smbp_socket_upcall_thread() REQUIRES(globalLock()) {
   while (!watcher->exit) {
     try {
       watchOneRound();
@@ -186,22 +190,22 @@ void smbp_socket_upcall_thread() {
   }
 }
 
-void stopWatching(SocketRecord& socket) {
+void stopWatching(SocketRecord& socket) REQUIRES(globalLock()) {
   if (!socket.wantsData && !socket.connecting) return;
   socket.wantsData = socket.connecting = false;
   smbp_socket_wakeup_upcall_thread();
-  smbp_msleep(watcher);
+  sleepOn(watcher);
 }
 
 // These three give up the global lock, and touch nothing that another thread writes.
-NetResult awaitConnect(SocketRecord& socket) {
+NetResult awaitConnect(SocketRecord& socket) REQUIRES(globalLock()) {
   const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantWrite = true};
   const NetResult result = platform::Socket::wait({&watch, 1}, {});
   return result.ok() ? outcomeOfConnect(socket.native) : result;
 }
 
-NetResult sendAll(SocketRecord& socket, ByteView& bytes) {
+NetResult sendAll(SocketRecord& socket, ByteView& bytes) REQUIRES(globalLock()) {
   const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantWrite = true};
   NetResult result;
@@ -218,7 +222,7 @@ NetResult sendAll(SocketRecord& socket, ByteView& bytes) {
 }
 
 NetResult receiveInto(SocketRecord& socket, std::span<const std::span<uint8_t>> segments, Wait wait,
-                      size_t& total) {
+                      size_t& total) REQUIRES(globalLock()) {
   const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantRead = true};
   for (std::span<uint8_t> rest : segments) {
@@ -235,6 +239,12 @@ NetResult receiveInto(SocketRecord& socket, std::span<const std::span<uint8_t>> 
     }
   }
   return {};
+}
+
+// Every socket service runs under the global lock, and only while the layer is started.
+bool isServing(const char* service) KF_THREAD_ANNOTATION(assert_capability(globalLock())) {
+  assertGlobalLockHeld();
+  return isInitialised(service);
 }
 
 }  // namespace
@@ -262,13 +272,14 @@ void smbp_sock_cleanup() {
   if (!watcher->sockets.empty()) debugPrint("smbp_sock_cleanup: still have upcalls for sockets");
   watcher->exit = true;
   smbp_socket_wakeup_upcall_thread();
-  smbp_kernel_thread_wait(watcher->thread);
+  // The kernel is still up, and the watcher was started.
+  static_cast<void>(smbp_kernel_thread_wait(watcher->thread));
   delete std::exchange(watcher, nullptr);
   platform::stopSockets();
 }
 
 Error smbp_sock_socket(std::function<void()> upcall, Socket& socket) {
-  if (!isInitialised(__func__)) return Error::NoDevice;
+  if (!isServing(__func__)) return Error::NoDevice;
   Socket created(new SocketRecord{.upcall = std::move(upcall)});
   const NetResult result = openNonBlocking(created->native, platform::Transport::Tcp);
   if (!result.ok()) return smbpi_native_error(result);
@@ -279,14 +290,14 @@ Error smbp_sock_socket(std::function<void()> upcall, Socket& socket) {
 
 void smbp_sock_close(SocketRecord* socket) {
   const std::unique_ptr<SocketRecord> owner(socket);
-  if (!isInitialised(__func__)) return;
+  if (!isServing(__func__)) return;
   socket->upcall = nullptr;
   stopWatching(*socket);
   std::erase(watcher->sockets, socket);
 }
 
 Error smbp_sock_setsockopt(SocketRecord& socket, SocketOption option, int value) {
-  if (!isInitialised(__func__)) return Error::NoDevice;
+  if (!isServing(__func__)) return Error::NoDevice;
   const auto setNative = [&](platform::SocketOption native) {
     return smbpi_native_error(socket.native.setOption(native, value));
   };
@@ -313,7 +324,7 @@ Error smbp_sock_setsockopt(SocketRecord& socket, SocketOption option, int value)
 }
 
 Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wait) {
-  if (!isInitialised(__func__)) return Error::NoDevice;
+  if (!isServing(__func__)) return Error::NoDevice;
   if (peer.family != SocketAddress::kIPv4 || peer.length != SocketAddress::kLength) {
     return Error::InvalidArgument;
   }
@@ -330,23 +341,41 @@ Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wa
 }
 
 Error smbp_sock_connectwait(SocketRecord& socket, Duration limit) {
-  if (!isInitialised(__func__)) return Error::NoDevice;
+  SocketRecord* const sockets[] = {&socket};
+  if (const Error error = smbp_sock_connectwait_any(sockets, limit); failed(error)) return error;
+  return smbp_sock_connectstate(socket);
+}
+
+Error smbp_sock_connectwait_any(std::span<SocketRecord* const> sockets, Duration limit) {
+  if (!isServing(__func__)) return Error::NoDevice;
+  // A connect only ever ends, so that one has ended when fewer are still under way.
+  const auto connecting = [sockets]() REQUIRES(globalLock()) {
+    size_t count = 0;
+    for (const SocketRecord* socket : sockets) count += socket && socket->connecting;
+    return count;
+  };
+  const auto atFirst = connecting();
   const Instant deadline = smbp_uptime() + limit;
-  while (socket.connecting && smbp_uptime() < deadline) {
-    smbp_msleep(watcher, deadline - smbp_uptime());
+  while (atFirst > 0 && connecting() == atFirst && smbp_uptime() < deadline) {
+    sleepOn(watcher, deadline - smbp_uptime());
   }
+  return Error::None;
+}
+
+Error smbp_sock_connectstate(const SocketRecord& socket) {
+  assertGlobalLockHeld();
   if (socket.connected) return Error::None;
   return socket.connecting ? Error::InProgress : Error::NotConnected;
 }
 
 bool smbp_sock_isconnected(const SocketRecord* socket) {
-  return isInitialised(__func__) && socket && socket->connected;
+  return isServing(__func__) && socket && socket->connected;
 }
 
 Error smbp_sock_sendmbuf(SocketRecord& socket, Packet packet) {
-  if (!isInitialised(__func__)) return Error::NoDevice;
+  if (!isServing(__func__)) return Error::NoDevice;
   if (!socket.connected) return Error::NotConnected;
-  const Bytes bytes = flatten(packet.get());
+  const auto bytes = flatten<SecretBytes>(packet.get());
   ByteView rest = bytes;
   const NetResult result = sendAll(socket, rest);
   if (!result.ok() && rest.size() < bytes.size()) socket.connected = false;
@@ -356,7 +385,7 @@ Error smbp_sock_sendmbuf(SocketRecord& socket, Packet packet) {
 Error smbp_sock_receive(SocketRecord& socket, std::span<const std::span<uint8_t>> segments,
                         Wait wait, size_t& received) {
   received = 0;
-  if (!isInitialised(__func__)) return Error::NoDevice;
+  if (!isServing(__func__)) return Error::NoDevice;
   if (segments.empty() || segments.front().empty()) return Error::InvalidArgument;
   if (!socket.connected) return Error::NotConnected;
   if (wait == Wait::No && socket.wantsData) return Error::WouldBlock;
@@ -385,7 +414,7 @@ Error smbp_sock_receivembuf(SocketRecord& socket, size_t length, Wait wait, Pack
 }
 
 Error smbp_sock_shutdown(SocketRecord& socket, Directions directions) {
-  if (!isInitialised(__func__)) return Error::NoDevice;
+  if (!isServing(__func__)) return Error::NoDevice;
   if (!socket.connected) return Error::NotConnected;
   if (directions != Directions::Send) stopWatching(socket);
   return smbpi_native_error(socket.native.shutDown(directions));

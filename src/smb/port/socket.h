@@ -17,8 +17,8 @@
 
 namespace smb {
 
-Error startSocketLayer();
-void smbp_sock_cleanup();
+Error startSocketLayer() REQUIRES(globalLock());
+void smbp_sock_cleanup() REQUIRES(globalLock());
 
 // An address as the client's callers write it.
 struct SocketAddress {
@@ -66,6 +66,13 @@ Error smbp_sock_connect(SocketRecord& socket, const SocketAddress& peer, Wait wa
 
 // InProgress when the limit ran out, NotConnected when the connect has failed.
 Error smbp_sock_connectwait(SocketRecord& socket, Duration limit);
+
+// Waits until the connect of one of the sockets has ended, either way, or the limit has run out.
+// Null sockets, and those that were not connecting, are left out.
+Error smbp_sock_connectwait_any(std::span<SocketRecord* const> sockets, Duration limit);
+
+// None once the socket has connected, InProgress while it connects, NotConnected otherwise.
+Error smbp_sock_connectstate(const SocketRecord& socket);
 
 bool smbp_sock_isconnected(const SocketRecord* socket);
 

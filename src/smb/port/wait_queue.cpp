@@ -1,8 +1,8 @@
 #include "smb/port/wait_queue.h"
 
-#include <condition_variable>
 #include <utility>
 
+#include "primitives/mutex.h"
 #include "smb/port/debug_print.h"
 
 namespace smb {
@@ -10,21 +10,31 @@ namespace {
 
 // Once set, it stays set.
 struct Event {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool set = false;  // written under this mutex and the global lock
+  primitives::Mutex mutex;
+  primitives::CondVar changed;
+  bool set GUARDED_BY(mutex) = false;  // and written under the global lock too
 };
 
 void smbpi_event_set(Event& event) {
-  const std::lock_guard lock(event.mutex);
+  const primitives::MutexLock lock(event.mutex);
   event.set = true;
   event.changed.notify_one();
 }
 
+bool smbpi_event_is_set(Event& event) {
+  const primitives::MutexLock lock(event.mutex);
+  return event.set;
+}
+
 void smbpi_event_wait(Event& event, const std::optional<platform::Deadline>& deadline) {
-  std::unique_lock lock(event.mutex);
-  if (!deadline) return event.changed.wait(lock, [&] { return event.set; });
-  while (!event.set && !deadline->passed()) event.changed.wait_for(lock, deadline->nextBlock());
+  primitives::MutexLock lock(event.mutex);
+  while (!event.set && !(deadline && deadline->passed())) {
+    if (deadline) {
+      event.changed.wait_for(lock, deadline->nextBlock());
+    } else {
+      event.changed.wait(lock);
+    }
+  }
 }
 
 }  // namespace
@@ -37,7 +47,7 @@ struct WaitQueue {
     Event event;
   };
 
-  Waiter* first = nullptr;
+  Waiter* first GUARDED_BY(globalLock()) = nullptr;
 };
 
 Error smbp_wait_queue_create(WaitQueue*& queue) {
@@ -50,9 +60,11 @@ void smbp_wait_queue_destroy(WaitQueue*& queue) {
   delete std::exchange(queue, nullptr);
 }
 
-// Wakers hold the global lock, so none can come between the caller's last look and the link.
+// Wakers hold the global lock, so none can come between the caller's last look and the link. The
+// caller's mutex is given up, and taken back, as the arguments say, which the analysis cannot
+// follow.
 Error smbp_wait_queue_wait(WaitQueue& queue, Channel channel, std::optional<Duration> limit,
-                           lck_mtx* mutex, AfterSleep after) {
+                           lck_mtx* mutex, AfterSleep after) NO_THREAD_SAFETY_ANALYSIS {
   const std::optional<platform::Deadline> deadline(limit);
   WaitQueue::Waiter waiter{channel, queue.first};
   queue.first = &waiter;
@@ -65,7 +77,7 @@ Error smbp_wait_queue_wait(WaitQueue& queue, Channel channel, std::optional<Dura
   while (*link != &waiter) link = &(*link)->next;
   *link = waiter.next;
   if (mutex && after == AfterSleep::Relock) lck_mtx_lock(*mutex);
-  return waiter.event.set ? Error::None : Error::WouldBlock;
+  return smbpi_event_is_set(waiter.event) ? Error::None : Error::WouldBlock;
 }
 
 void smbp_wait_queue_broadcast(WaitQueue& queue, Channel channel) {

@@ -27,7 +27,7 @@ class Pass {
   ndr::ndr_walk_ref refer(const ndr::ndr_type_desc& type, void* local, ndr::Attributes attrs) const;
 
   ndr::ndr_wire_stream& stream() const { return *stream_; }
-  uint64_t allocated() const { return arena_->total; }
+  uint64_t allocated() const { return ndr_arena_total(*arena_); }
   Bytes bytes() const { return {stream_->buffer, stream_->buffer + stream_->used}; }
 
   // Such as "-3 at 1493".

@@ -58,7 +58,7 @@ TEST(Arena, RefusesNothingAndTooMuch) {
   for (const uint64_t size : {0ull, 0xFFFFFFFCull, 0x100000001ull, ~0ull}) {
     EXPECT_EQ(ndr_arena_alloc(*arena, size), nullptr);
   }
-  EXPECT_EQ(arena->total, 0u);
+  EXPECT_EQ(ndr_arena_total(*arena), 0u);
 }
 
 TEST(Arena, IsSharedByThreads) {
@@ -72,7 +72,7 @@ TEST(Arena, IsSharedByThreads) {
   std::thread other(allocate);
   allocate();
   other.join();
-  EXPECT_EQ(arena->total, 10000u);
+  EXPECT_EQ(ndr_arena_total(*arena), 10000u);
 }
 
 TEST(Trace, ShowsModeDirectionDepthNameAndData) {

@@ -19,13 +19,8 @@ Relay::~Relay() {
 }
 
 Bytes Relay::takeCommands() {
-  const std::lock_guard lock(mutex_);
+  const primitives::MutexLock lock(mutex_);
   return std::exchange(commands_, {});
-}
-
-void Relay::set(Hook& hook, Hook value) {
-  const std::lock_guard lock(mutex_);
-  hook = std::move(value);
 }
 
 // A new connection ends the one before it.
@@ -34,17 +29,18 @@ void Relay::serve(Connection client) {
   platform::SocketWatch watches[] = {
       {&client.socket(), true}, {&server.socket(), true}, {&listener_.socket(), true}};
   while (platform::Socket::wait(watches, {}).ok() && !watches[2].readable) {
-    if (watches[0].readable && !pass(client, server, requestHook_)) return;
-    if (watches[1].readable && !pass(server, client, replyHook_)) return;
+    if (watches[0].readable && !pass(client, server, true)) return;
+    if (watches[1].readable && !pass(server, client, false)) return;
   }
 }
 
-bool Relay::pass(Connection& sender, Connection& receiver, const Hook& hook) {
+bool Relay::pass(Connection& sender, Connection& receiver, bool isRequest) {
   constexpr size_t kCommandOffset = 8;
   std::optional<Bytes> packet = sender.receivePacket();
   if (!packet) return false;
-  const std::lock_guard lock(mutex_);
-  if (&hook == &requestHook_) commands_.push_back(packet->at(kCommandOffset));
+  const primitives::MutexLock lock(mutex_);
+  if (isRequest) commands_.push_back(packet->at(kCommandOffset));
+  const Hook& hook = isRequest ? requestHook_ : replyHook_;
   if (hook) return hook(*packet, receiver);
   receiver.send(*packet);
   return true;

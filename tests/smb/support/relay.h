@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <thread>
 
+#include "primitives/mutex.h"
 #include "smb/support/peer.h"
 
 namespace test {
@@ -23,25 +23,30 @@ class Relay {
   const SmbAddress& address() const { return listener_.address(); }
 
   // An empty hook passes packets on as they are.
-  void onRequest(Hook hook) { set(requestHook_, std::move(hook)); }
-  void onReply(Hook hook) { set(replyHook_, std::move(hook)); }
+  void onRequest(Hook hook) {
+    const primitives::MutexLock lock(mutex_);
+    requestHook_ = std::move(hook);
+  }
+  void onReply(Hook hook) {
+    const primitives::MutexLock lock(mutex_);
+    replyHook_ = std::move(hook);
+  }
 
   // The commands that the client has sent since the last call.
   Bytes takeCommands();
 
  private:
-  void set(Hook& hook, Hook value);
   void serve(Connection client);
-  bool pass(Connection& sender, Connection& receiver, const Hook& hook);
+  bool pass(Connection& sender, Connection& receiver, bool isRequest);
 
   const SmbAddress server_;
   Listener listener_;
   std::atomic<bool> stopping_ = false;
 
-  std::mutex mutex_;  // guards the next three
-  Hook requestHook_;
-  Hook replyHook_;
-  Bytes commands_;
+  primitives::Mutex mutex_;
+  Hook requestHook_ GUARDED_BY(mutex_);
+  Hook replyHook_ GUARDED_BY(mutex_);
+  Bytes commands_ GUARDED_BY(mutex_);
 
   std::thread thread_;
 };

@@ -65,7 +65,8 @@ class SmbClient {
   SmbClient();
   SmbClient(const SmbClient&) = delete;
   SmbClient& operator=(const SmbClient&) = delete;
-  ~SmbClient() { smb::smb_device_close(minor_); }
+  // A test may have closed the minor already.
+  ~SmbClient() { static_cast<void>(smb::smb_device_close(minor_)); }
 
   smb::DeviceNumber minor() const { return minor_; }
   smb::Error control(smb::Control command, void* argument = nullptr) const {

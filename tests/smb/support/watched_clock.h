@@ -1,11 +1,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <set>
 
+#include "primitives/mutex.h"
 #include "support/test_clock.h"
 
 namespace test {
@@ -15,9 +14,9 @@ class WatchedClock : public TestClock {
  public:
   // Returns when some thread waits with exactly that much time left.
   void awaitWaitOf(platform::Duration timeLeft) {
-    std::unique_lock lock(mutex_);
+    primitives::MutexLock lock(mutex_);
     deadlines_.clear();
-    changed_.wait(lock, [&] { return deadlines_.contains(now() + timeLeft); });
+    while (!deadlines_.contains(now() + timeLeft)) changed_.wait(lock);
   }
 
   // Lets a wait of that length begin, and run out.
@@ -37,7 +36,7 @@ class WatchedClock : public TestClock {
   platform::Instant now() override { return lastRead_ = TestClock::now(); }
 
   platform::Duration longestBlock(platform::Duration timeLeft) override {
-    const std::lock_guard lock(mutex_);
+    const primitives::MutexLock lock(mutex_);
     deadlines_.insert(lastRead_ + timeLeft);
     changed_.notify_all();
     return TestClock::longestBlock(timeLeft);
@@ -47,9 +46,9 @@ class WatchedClock : public TestClock {
   // What the time left was worked out from. The clock may have moved since.
   static inline thread_local platform::Instant lastRead_;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::set<platform::Instant> deadlines_;  // guarded by mutex_
+  primitives::Mutex mutex_;
+  primitives::CondVar changed_;
+  std::set<platform::Instant> deadlines_ GUARDED_BY(mutex_);
 };
 
 }  // namespace test
