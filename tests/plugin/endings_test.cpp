@@ -72,6 +72,25 @@ TEST_P(Endings, AnEmptyFeederClosesTheSession) {
   EXPECT_FALSE(rig.scanner.reserved());
 }
 
+// The scanner has told the session that the stack is at its end. A device may answer a READ after
+// that with anything, so no further page is asked for.
+TEST_F(ScanTest, AfterTheLastSheetComesNoDocumentWithoutAnotherRead) {
+  for (const auto& [call, refusal] : {std::pair{"GetImage()", "nil, -1"},
+                                      {"GetAllImages()", "nil, -1"},
+                                      {"StartGetAllImages()", "false"}}) {
+    SCOPED_TRACE(call);
+    ScanRig rig(settings);
+    rig.open(std::string(kFeeder) + "dsm:InitTransfer()");
+    EXPECT_EQ(rig.run("return dsm:GetAllImages()"), "{page, page, page}, 0");
+    const size_t reads = countOf(rig, Opcode::Read) + countOf(rig, Opcode::ReadImage);
+
+    EXPECT_EQ(rig.call(call), refusal);
+    EXPECT_THAT(rig.takeErrors(), ElementsAre("Error:##err_kf_no_document##"));
+    EXPECT_EQ(countOf(rig, Opcode::Read) + countOf(rig, Opcode::ReadImage), reads);
+    EXPECT_FALSE(rig.scanner.reserved());
+  }
+}
+
 TEST_P(Endings, ACancelInTheMiddleOfAPageDropsOnlyThatPage) {
   for (const bool byHost : {true, false}) {
     SCOPED_TRACE(byHost ? "by the host" : "by the scanner");
