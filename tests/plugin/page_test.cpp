@@ -23,7 +23,7 @@ PageLayout pageOf(Size size, ImageFormat format = kGray, uint32_t xExponent = 0,
 QTRXImageBlock blockOf(Size size, QTRXDataType type = QTRXDataType::GRAY_BYTES, bool last = false) {
   QTRXImageBlock block;
   const auto bytes = uint32_t(QTRXBytesPerLine(size.width, type) * size.height);
-  block.init(type, bytes, size.width, size.height, last);
+  EXPECT_EQ(block.init(type, bytes, size.width, size.height, last), QTRXStatus::SUCCESS);
   std::fill_n(block.getData(), bytes, 0);
   return block;
 }

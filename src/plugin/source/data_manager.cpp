@@ -61,13 +61,15 @@ Outcome CKFDataMngr::OpenSource(const std::string& productName,
 void CKFDataMngr::CloseSource() noexcept {
   releasePipeline();
   m_settings.clearLogin();
-  if (m_session) closeSession();
+  // The device goes with the source, whatever the scanner answers.
+  if (m_session) static_cast<void>(closeSession());
   m_session = nullptr;
   m_device = nullptr;
 }
 
 void CKFDataMngr::refreshCapabilities() {
-  if (!isSessionInUse()) m_session->getCapabilities(&m_capabilities);
+  // A failed query leaves the capabilities as they were read before.
+  if (!isSessionInUse()) static_cast<void>(m_session->getCapabilities(&m_capabilities));
 }
 
 bool CKFDataMngr::isSpecialModel() const { return m_productName == kSpecialModel; }
@@ -90,7 +92,8 @@ bool CKFDataMngr::ResetSession() {
   releasePipeline();
   if (!m_session->isOpened() || closeSession() != QTRXStatus::SUCCESS) return false;
   if (watchingPanelWait([this] { return openSession(); }) == QTRXStatus::SUCCESS) return true;
-  closeSession();
+  // Only gives the device back; the failed open is what the caller learns.
+  static_cast<void>(closeSession());
   return false;
 }
 
