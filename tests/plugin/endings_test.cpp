@@ -91,6 +91,22 @@ TEST_F(ScanTest, AfterTheLastSheetComesNoDocumentWithoutAnotherRead) {
   }
 }
 
+// After the last sheet the scanner waits for Start, and then finds the feeder still empty.
+TEST_F(ScanTest, AJobEndsWellWhenStartIsPressedOnAnEmptyFeeder) {
+  for (const Way way : {Way::GetAllImages, Way::GetNextImage}) {
+    SCOPED_TRACE(nameOf(way));
+    ScanRig rig(settings);
+    rig.open(std::string(kFeeder) + "dsm:StartFromScanner()");
+    rig.scanner.onCommand([&rig](const simulator::Command& command) {
+      if (command.opcode == Opcode::CheckStartEvent) rig.scanner.pressStart();
+    });
+    EXPECT_EQ(rig.scan(way), way == Way::GetAllImages ? "0" : "nil, 0");
+    EXPECT_THAT(rig.takeErrors(), IsEmpty());
+    EXPECT_GE(countOf(rig, Opcode::CheckStartEvent), 1u);
+    expectServedPages(rig, 3);
+  }
+}
+
 TEST_P(Endings, ACancelInTheMiddleOfAPageDropsOnlyThatPage) {
   for (const bool byHost : {true, false}) {
     SCOPED_TRACE(byHost ? "by the host" : "by the scanner");
