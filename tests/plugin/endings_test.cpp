@@ -1,3 +1,5 @@
+#include <lua.hpp>
+
 #include "host/engine.h"
 #include "plugin/scan_test.h"
 
@@ -105,6 +107,30 @@ TEST_F(ScanTest, AJobEndsWellWhenStartIsPressedOnAnEmptyFeeder) {
     EXPECT_GE(countOf(rig, Opcode::CheckStartEvent), 1u);
     expectServedPages(rig, 3);
   }
+}
+
+const simulator::Scanner* scannerOfTheTest = nullptr;
+
+// For a script: waits until the scanner has been asked for the third page.
+int waitForThirdPage(lua_State* L) {
+  lua_pushboolean(L, scannerOfTheTest->waitForCommand([](const simulator::Command& command) {
+    return command.page == 3 && command.opcode == Opcode::Read;
+  }));
+  return 1;
+}
+
+// Holding the preview thread holds the block-processing thread once the queue between them is
+// full, so the scan loop has read the first block of the third page and waits to start it.
+TEST_F(ScanTest, ACancelEndsAJobThatWaitsToStartAPage) {
+  ScanRig rig(settings);
+  scannerOfTheTest = &rig.scanner;
+  lua_register(rig.lua(), "waitForThirdPage", waitForThirdPage);
+  rig.open("dsm:SetPaperSource('ADF') dsm:SetResolution(600) dsm:InitTransfer()");
+  rig.run(R"(function hook(text)
+    if text == 'GetAllImages:%0_25' then hook = nil assert(waitForThirdPage()) host.cancel() end
+  end)");
+  EXPECT_EQ(rig.call("GetAllImages()"), "nil, 1");
+  EXPECT_THAT(rig.takeErrors(), IsEmpty());
 }
 
 TEST_P(Endings, ACancelInTheMiddleOfAPageDropsOnlyThatPage) {

@@ -45,4 +45,16 @@ class Watchdog {
   std::thread thread_;
 };
 
+// Watches a call for as long as it lives.
+class Watch {
+ public:
+  Watch(Watchdog& watchdog, std::string_view call) : watchdog_(watchdog) { watchdog_.begin(call); }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+  ~Watch() { watchdog_.end(); }
+
+ private:
+  Watchdog& watchdog_;
+};
+
 }  // namespace test

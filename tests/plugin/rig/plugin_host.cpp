@@ -6,7 +6,6 @@
 #include "host/engine.h"
 #include "host/lbitmap.h"
 #include "kf/register_in_engine.h"
-#include "primitives/scope_exit.h"
 
 namespace test {
 namespace {
@@ -34,8 +33,7 @@ PluginHost::~PluginHost() {
 }
 
 std::string PluginHost::run(std::string_view chunk) {
-  watchdog_.begin(chunk);
-  const primitives::ScopeExit watched([this] { watchdog_.end(); });
+  const Watch watch(watchdog_, chunk);
   const int top = lua_gettop(lua_);
   const bool ran = luaL_loadbuffer(lua_, chunk.data(), chunk.size(), "=script") == LUA_OK &&
                    lua_pcall(lua_, 0, LUA_MULTRET, 0) == LUA_OK;

@@ -26,6 +26,9 @@ class PluginHost {
 
   lua_State* lua() const { return lua_; }
 
+  // For calls into Lua that do not go through run().
+  Watchdog& watchdog() { return watchdog_; }
+
   // Runs a chunk and spells out what it returns, as in "nil, -1", "{8.5, 'Flat'}" or "page, 0". A
   // Lua error gives "error: " and its message. A chunk that has not returned after kLongestWait
   // fails the test.
