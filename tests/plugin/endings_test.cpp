@@ -2,6 +2,7 @@
 
 #include "host/engine.h"
 #include "plugin/scan_test.h"
+#include "support/process_usage.h"
 
 namespace test {
 namespace {
@@ -305,6 +306,22 @@ TEST_F(WaitingJob, EndsAtACancel) {
   host::signalCancel();
   EXPECT_EQ(rig.call("GetNextImage()"), "nil, 1");
   EXPECT_EQ(rig.call("GetNextImage()"), "nil, -1");
+  EXPECT_THAT(rig.takeErrors(), IsEmpty());
+}
+
+TEST_F(ScanTest, ACancelledJobHandsOverNoneOfTheFinishedPages) {
+  ScanRig rig(settings);
+  rig.scanner.pressStart();
+  rig.open(std::string(kFeeder) + "dsm:StartFromScanner() dsm:InitTransfer()");
+  const ptrdiff_t idleThreads = runningThreads();
+  EXPECT_EQ(rig.call("StartGetAllImages(out)"), "true");
+  // The stack has been read, and the job waits for somebody to press Start.
+  ASSERT_TRUE(rig.scanner.waitForCommand(Opcode::CheckStartEvent));
+  ASSERT_TRUE(eventually([&] { return rig.previewFiles().size() == 3; })) << "pages are missing";
+
+  host::signalCancel();
+  ASSERT_TRUE(threadsFallTo(idleThreads)) << "the job goes on";
+  EXPECT_EQ(rig.call("GetNextImage()"), "nil, 1");
   EXPECT_THAT(rig.takeErrors(), IsEmpty());
 }
 
