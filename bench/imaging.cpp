@@ -48,8 +48,9 @@ Result measureQuarterTurn() {
   const simulator::Image page = scannedA4(300, simulator::ColorMode::Color);
   std::vector<uint8_t> turned(page.bytes.size());
   const auto turn = [&] {
-    CImageTransform::Rotate90(page.width, page.height, kBitsPerPixel, page.bytes.data(),
-                              turned.data());
+    // The pixels are compared once the timing is over.
+    static_cast<void>(CImageTransform::Rotate90(page.width, page.height, kBitsPerPixel,
+                                                page.bytes.data(), turned.data()));
   };
   const Result times = compareWithCopy(turn, turned);
   require(turned == turnedClockwise(page, 3).bytes, "wrong pixels");

@@ -1,14 +1,16 @@
 #include "host/lua_lock.h"
 
-#include <mutex>
+#include "primitives/mutex.h"
 
 namespace {
 
 // Never destroyed: a plug-in's thread may still call while the process ends.
-std::recursive_mutex& luaMutex = *new std::recursive_mutex;
+primitives::RecursiveMutex& luaMutex = *new primitives::RecursiveMutex;
 
 }  // namespace
 
-void lock_for_Lua() noexcept { luaMutex.lock(); }
+// The lock outlives these calls, which the analysis cannot follow: they are the host's lock and
+// unlock functions, and pair up in their callers.
+void lock_for_Lua() noexcept NO_THREAD_SAFETY_ANALYSIS { luaMutex.lock(); }
 
-void lock_for_Lua_release() noexcept { luaMutex.unlock(); }
+void lock_for_Lua_release() noexcept NO_THREAD_SAFETY_ANALYSIS { luaMutex.unlock(); }

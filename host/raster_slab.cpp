@@ -5,7 +5,6 @@
 #include <exception>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -13,14 +12,15 @@
 #include "host/rs_transformations.h"
 #include "pixels.h"
 #include "platform/growing_memory.h"
+#include "primitives/mutex.h"
 
 struct RasterSlab::Storage {
   platform::GrowingMemory pixels;
   std::atomic<size_t> locks = 0;  // on `pixels`
   host::Bitmap preview;
 
-  std::mutex mutex;  // guards `rgbCopies`
-  std::list<std::vector<uint8_t>> rgbCopies;
+  primitives::Mutex mutex;
+  std::list<std::vector<uint8_t>> rgbCopies GUARDED_BY(mutex);
 };
 
 namespace {
@@ -87,7 +87,7 @@ const uint8_t* RasterSlab::LockRGB(unsigned firstLine, unsigned count) const noe
     try {
       auto rgb = toRgb({lines, width_, count, host::bitsPerPixel(format_),
                         static_cast<ptrdiff_t>(bytesPerLine_)});
-      const std::lock_guard lock(storage_->mutex);
+      const primitives::MutexLock lock(storage_->mutex);
       copy = storage_->rgbCopies.emplace_back(std::move(rgb)).data();
     } catch (const std::exception&) {
       // Null tells the caller.
@@ -103,7 +103,7 @@ void RasterSlab::Unlock(const uint8_t* lines) const noexcept {
   if (!std::less<>()(lines, pixels.data()) && std::less<>()(lines, pixels.data() + pixels.size())) {
     storage_->locks.fetch_sub(1, std::memory_order_relaxed);
   } else {
-    const std::lock_guard lock(storage_->mutex);
+    const primitives::MutexLock lock(storage_->mutex);
     storage_->rgbCopies.remove_if([lines](const auto& copy) { return copy.data() == lines; });
   }
 }

@@ -63,8 +63,9 @@ class KF_EXPORT CImageResample {
   // kFailed, with nothing written or changed, answers a call before Create, an unknown method,
   // depth or stage, a size that 32 bits cannot hold, a ratio to a source size of 0, a band that
   // does not continue the lines that were kept, and a lack of memory.
-  uint32_t Apply(uint32_t width, uint32_t height, uint32_t bitsPerPixel, const uint8_t* source,
-                 FilterStage stage, uint8_t* target, IMAGEtagSIZE* size);
+  [[nodiscard]] uint32_t Apply(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
+                               const uint8_t* source, FilterStage stage, uint8_t* target,
+                               IMAGEtagSIZE* size);
 
  protected:
   // The arguments of Apply.

@@ -22,18 +22,19 @@ class KF_EXPORT CImageTransform {
   virtual ~CImageTransform();
 
   // Counter-clockwise. After a quarter turn the target has `width` rows of `height` pixels.
-  static uint32_t Rotate90(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
-                           const uint8_t* source, uint8_t* target);
-  static uint32_t Rotate180(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
-                            const uint8_t* source, uint8_t* target);
-  static uint32_t Rotate270(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
-                            const uint8_t* source, uint8_t* target);
+  [[nodiscard]] static uint32_t Rotate90(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
+                                         const uint8_t* source, uint8_t* target);
+  [[nodiscard]] static uint32_t Rotate180(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
+                                          const uint8_t* source, uint8_t* target);
+  [[nodiscard]] static uint32_t Rotate270(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
+                                          const uint8_t* source, uint8_t* target);
 
   // About the vertical axis: left becomes right.
-  static uint32_t VerticalFlip(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
-                               const uint8_t* source, uint8_t* target);
+  [[nodiscard]] static uint32_t VerticalFlip(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
+                                             const uint8_t* source, uint8_t* target);
 
   // About the horizontal axis: top becomes bottom.
-  static uint32_t HorizontalFlip(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
-                                 const uint8_t* source, uint8_t* target);
+  [[nodiscard]] static uint32_t HorizontalFlip(uint32_t width, uint32_t height,
+                                               uint32_t bitsPerPixel, const uint8_t* source,
+                                               uint8_t* target);
 };

@@ -22,12 +22,12 @@ class ImageCMS {
                                                                    uint8_t variant, int intent);
 
   // Drops the transform that it holds and answers whether it could create the new one.
-  bool ResetTransform(const std::string& productName, uint8_t variant, int intent);
+  [[nodiscard]] bool ResetTransform(const std::string& productName, uint8_t variant, int intent);
 
   // Pixels are the bytes R, G, B. The target is the source itself, or does not overlap it. False
   // without a transform, and for a stride that is too short for the width.
-  bool Translate(const uint8_t* source, uint32_t width, uint8_t* target, uint32_t lines,
-                 uint32_t stride);
+  [[nodiscard]] bool Translate(const uint8_t* source, uint32_t width, uint8_t* target,
+                               uint32_t lines, uint32_t stride);
 
  private:
   std::unique_ptr<platform::ColorTransform> transform_;

@@ -3,6 +3,6 @@
 namespace plugin {
 
 // How the opening of a source or a transfer ended. Scripts see these numbers.
-enum class Outcome { Failed = -1, Done = 0, Cancelled = 1 };
+enum class [[nodiscard]] Outcome{Failed = -1, Done = 0, Cancelled = 1};
 
 }  // namespace plugin

@@ -55,8 +55,9 @@ TEST_F(KfHost, FailsWithTheReason) {
 
 TEST_F(KfHost, AnInterruptSignalsTheCancelEventEveryTime) {
   test::ChildProcess host(
-      commandFor("for i = 1, 2 do print('waiting ' .. i) io.flush() repeat host.sleep(1) until "
-                 "cancelled() end"));
+      commandFor("for i = 1, 2 do print('waiting ' .. i) io.flush() local start = host.clock() "
+                 "repeat host.sleep(1) assert(host.clock() - start < 30, 'no cancel came') "
+                 "until cancelled() end"));
   for (const char* prompt : {"waiting 1", "waiting 2"}) {
     ASSERT_TRUE(host.waitForOutput(prompt));
     host.signal(SIGINT);

@@ -81,14 +81,16 @@ TEST(DebugLoggerDeathTest, HearsOfEveryEnlargement) {
     CImageResample resampler;
     const tagRESAMPLEINFO info = {rmExponentH, 0, 0, {1}, 0};
     resampler.Create(&info);
-    resampler.Apply(5, 2, 24, nullptr, fsMiddle, nullptr, nullptr);
-    resampler.Apply(5, 2, 24, nullptr, FilterStage{3}, nullptr, nullptr);
+    const bool answered = resampler.Apply(5, 2, 24, nullptr, fsMiddle, nullptr, nullptr) == 60 &&
+                          resampler.Apply(5, 2, 24, nullptr, FilterStage{3}, nullptr, nullptr) ==
+                              CImageResample::kFailed;
     const std::string call =
         "-------------------- _CImageResample::ApplyExponentH -----------------\r\n"
         " sourceWidth:5\n\r\n sourceHeight:2\n\r\n sourceBitsPixel:24\n\r\n stage:";
     const std::string log = test::readFile("KFTest.log");
     std::fputs(log.c_str(), stderr);
-    return log == call + "fsMiddle\n\r\n Result: 10 * 2 (60 bytes)\n\r\n" + call + "BadCast\n\r\n";
+    return answered &&
+           log == call + "fsMiddle\n\r\n Result: 10 * 2 (60 bytes)\n\r\n" + call + "BadCast\n\r\n";
   };
   EXPECT_EXIT(std::_Exit(enlargeAndShowLog() ? 0 : 1), testing::ExitedWithCode(0), "");
 }

@@ -1,5 +1,8 @@
+#include <lua.hpp>
+
 #include "host/engine.h"
 #include "plugin/scan_test.h"
+#include "support/process_usage.h"
 
 namespace test {
 namespace {
@@ -70,6 +73,65 @@ TEST_P(Endings, AnEmptyFeederClosesTheSession) {
   EXPECT_EQ(rig.scan(way), way == Way::GetNextImage ? "false" : "nil, -1");
   EXPECT_THAT(rig.takeErrors(), ElementsAre("Error:##err_kf_no_document##"));
   EXPECT_FALSE(rig.scanner.reserved());
+}
+
+// The scanner has told the session that the stack is at its end. A device may answer a READ after
+// that with anything, so no further page is asked for.
+TEST_F(ScanTest, AfterTheLastSheetComesNoDocumentWithoutAnotherRead) {
+  for (const auto& [call, refusal] : {std::pair{"GetImage()", "nil, -1"},
+                                      {"GetAllImages()", "nil, -1"},
+                                      {"StartGetAllImages()", "false"}}) {
+    SCOPED_TRACE(call);
+    ScanRig rig(settings);
+    rig.open(std::string(kFeeder) + "dsm:InitTransfer()");
+    EXPECT_EQ(rig.run("return dsm:GetAllImages()"), "{page, page, page}, 0");
+    const size_t reads = countOf(rig, Opcode::Read) + countOf(rig, Opcode::ReadImage);
+
+    EXPECT_EQ(rig.call(call), refusal);
+    EXPECT_THAT(rig.takeErrors(), ElementsAre("Error:##err_kf_no_document##"));
+    EXPECT_EQ(countOf(rig, Opcode::Read) + countOf(rig, Opcode::ReadImage), reads);
+    EXPECT_FALSE(rig.scanner.reserved());
+  }
+}
+
+// After the last sheet the scanner waits for Start, and then finds the feeder still empty.
+TEST_F(ScanTest, AJobEndsWellWhenStartIsPressedOnAnEmptyFeeder) {
+  for (const Way way : {Way::GetAllImages, Way::GetNextImage}) {
+    SCOPED_TRACE(nameOf(way));
+    ScanRig rig(settings);
+    rig.open(std::string(kFeeder) + "dsm:StartFromScanner()");
+    rig.scanner.onCommand([&rig](const simulator::Command& command) {
+      if (command.opcode == Opcode::CheckStartEvent) rig.scanner.pressStart();
+    });
+    EXPECT_EQ(rig.scan(way), way == Way::GetAllImages ? "0" : "nil, 0");
+    EXPECT_THAT(rig.takeErrors(), IsEmpty());
+    EXPECT_GE(countOf(rig, Opcode::CheckStartEvent), 1u);
+    expectServedPages(rig, 3);
+  }
+}
+
+const simulator::Scanner* scannerOfTheTest = nullptr;
+
+// For a script: waits until the scanner has been asked for the third page.
+int waitForThirdPage(lua_State* L) {
+  lua_pushboolean(L, scannerOfTheTest->waitForCommand([](const simulator::Command& command) {
+    return command.page == 3 && command.opcode == Opcode::Read;
+  }));
+  return 1;
+}
+
+// Holding the preview thread holds the block-processing thread once the queue between them is
+// full, so the scan loop has read the first block of the third page and waits to start it.
+TEST_F(ScanTest, ACancelEndsAJobThatWaitsToStartAPage) {
+  ScanRig rig(settings);
+  scannerOfTheTest = &rig.scanner;
+  lua_register(rig.lua(), "waitForThirdPage", waitForThirdPage);
+  rig.open("dsm:SetPaperSource('ADF') dsm:SetResolution(600) dsm:InitTransfer()");
+  rig.run(R"(function hook(text)
+    if text == 'GetAllImages:%0_25' then hook = nil assert(waitForThirdPage()) host.cancel() end
+  end)");
+  EXPECT_EQ(rig.call("GetAllImages()"), "nil, 1");
+  EXPECT_THAT(rig.takeErrors(), IsEmpty());
 }
 
 TEST_P(Endings, ACancelInTheMiddleOfAPageDropsOnlyThatPage) {
@@ -244,6 +306,22 @@ TEST_F(WaitingJob, EndsAtACancel) {
   host::signalCancel();
   EXPECT_EQ(rig.call("GetNextImage()"), "nil, 1");
   EXPECT_EQ(rig.call("GetNextImage()"), "nil, -1");
+  EXPECT_THAT(rig.takeErrors(), IsEmpty());
+}
+
+TEST_F(ScanTest, ACancelledJobHandsOverNoneOfTheFinishedPages) {
+  ScanRig rig(settings);
+  rig.scanner.pressStart();
+  rig.open(std::string(kFeeder) + "dsm:StartFromScanner() dsm:InitTransfer()");
+  const ptrdiff_t idleThreads = runningThreads();
+  EXPECT_EQ(rig.call("StartGetAllImages(out)"), "true");
+  // The stack has been read, and the job waits for somebody to press Start.
+  ASSERT_TRUE(rig.scanner.waitForCommand(Opcode::CheckStartEvent));
+  ASSERT_TRUE(eventually([&] { return rig.previewFiles().size() == 3; })) << "pages are missing";
+
+  host::signalCancel();
+  ASSERT_TRUE(threadsFallTo(idleThreads)) << "the job goes on";
+  EXPECT_EQ(rig.call("GetNextImage()"), "nil, 1");
   EXPECT_THAT(rig.takeErrors(), IsEmpty());
 }
 

@@ -1,4 +1,3 @@
-#include <thread>
 #include <tuple>
 
 #include "host/engine.h"
@@ -222,7 +221,7 @@ TEST_P(RunningJobSweep, ClosingWhileTheScanThreadWaitsForAReply) {
         const unsigned due = numberAt(point);
         inject(fault::Stall{}, point);
         EXPECT_EQ(rig.run("meanwhile = coroutine.yield coroutine.wrap(transfer)(out)"), "");
-        while (commandCount < due) std::this_thread::yield();
+        ASSERT_TRUE(eventually([&] { return commandCount >= due; })) << "the job sends nothing";
 
         replyComes ? rig.scanner.resume() : letStallsTimeOut();
         rig.run(closing);

@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,11 @@
 
 namespace test {
 namespace {
+
+bool isReadableInTime(int descriptor) {
+  pollfd watch = {descriptor, POLLIN, 0};
+  return poll(&watch, 1, int(std::chrono::milliseconds(kLongestWait).count())) == 1;
+}
 
 struct Opening : ScanTest {
   ScanRig rig{settings};
@@ -36,12 +42,14 @@ class CrowdedPort {
     close(listener_);
   }
 
-  // Lets the waiting connection in, and answers whether its peer closes it without a word.
+  // Lets the waiting connection in, and answers whether its peer closes it without a word. False
+  // when nothing of that comes in time.
   bool lateComerHangsUp() {
     close(accept(listener_, nullptr, nullptr));
+    if (!isReadableInTime(listener_)) return false;
     const int connection = accept(listener_, nullptr, nullptr);
     char byte = 0;
-    const bool hungUp = read(connection, &byte, 1) == 0;
+    const bool hungUp = isReadableInTime(connection) && read(connection, &byte, 1) == 0;
     close(connection);
     return hungUp;
   }

@@ -73,6 +73,9 @@ TEST(PageLayout, KeepsToTheLimitsOfA32BitProcess) {
       {pageOf({16384, 10922}, ImageFormat::Rgb24), nullptr},
       {pageOf({16384, 10923}, ImageFormat::Rgb24), tooLarge},
       {pageOf({16384, 10923}, ImageFormat::Rgb24, 1, 0), nullptr},
+      // With the lines that the device sends, just under and exactly 1.5 GiB.
+      {pageOf({16384, 16383}, ImageFormat::Rgb24, 1, 0), nullptr},
+      {pageOf({16384, 16384}, ImageFormat::Rgb24, 1, 0), tooLarge},
       {pageOf({8, 8}, kGray, 4, 0).withScannedWidth(0x10000001), tooLarge},
   };
   for (const auto& [page, key] : cases) {

@@ -1,5 +1,3 @@
-#include <thread>
-
 #include "codec/libjpeg_peer.h"
 #include "plugin/scan_test.h"
 #include "support/bytes.h"
@@ -136,7 +134,7 @@ TEST_F(Previews, OfTheNextPageAreInPlaceWhenItIsHandedOver) {
 TEST_F(Previews, ThatWereParkedAndAreGoneEndTheJob) {
   ScanRig rig(settings);
   rig.open(std::string(kFeeder) + "dsm:InitTransfer() dsm:StartGetAllImages(out)");
-  while (rig.previewFiles().size() < 2) std::this_thread::yield();
+  ASSERT_TRUE(eventually([&] { return rig.previewFiles().size() >= 2; })) << "nothing is parked";
   EXPECT_THAT(rig.previewFiles(), ElementsAre("__prev_0_100.jpg", "__prev_1_100.jpg"));
 
   std::filesystem::remove(rig.previews / "__prev_0_100.jpg");

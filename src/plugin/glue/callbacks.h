@@ -4,17 +4,24 @@
 #include <array>
 #include <cstddef>
 
+#include "primitives/thread_annotations.h"
+
 struct lua_State;
 
 namespace plugin {
 
+// The host's lock on its Lua state, as the lock analysis sees it. The host takes and gives it up in
+// calls that the analysis cannot look into, so only LuaLock says when it is held.
+class CAPABILITY("mutex") HostLuaLock {};
+inline HostLuaLock hostLuaLock;
+
 // Holds the host's lock on its Lua state.
-class LuaLock {
+class SCOPED_CAPABILITY LuaLock {
  public:
-  LuaLock();
+  LuaLock() ACQUIRE(hostLuaLock);
   LuaLock(const LuaLock&) = delete;
   LuaLock& operator=(const LuaLock&) = delete;
-  ~LuaLock();
+  ~LuaLock() RELEASE();
 };
 
 using CallBackText = std::array<char, 2000>;

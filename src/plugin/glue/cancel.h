@@ -10,7 +10,7 @@ inline constexpr auto kCancelPollInterval = std::chrono::milliseconds(10);
 
 // Whether the host has asked since the last look. Looking resets the event, so exactly one caller
 // learns of each cancel and must act on it. May be called from any thread.
-bool Canceled() noexcept;
+[[nodiscard]] bool Canceled() noexcept;
 
 void ResetCanceled() noexcept;
 

@@ -28,7 +28,7 @@ void CancelWatcher::cancel() {
 
 bool CancelWatcher::stop() {
   {
-    const std::lock_guard lock(mutex_);
+    const primitives::MutexLock lock(mutex_);
     stopped_ = true;
   }
   stopRequested_.notify_one();
@@ -37,9 +37,9 @@ bool CancelWatcher::stop() {
 }
 
 void CancelWatcher::CancelWatcherThread() {
-  std::unique_lock lock(mutex_);
-  while (
-      !platform::waitFor(stopRequested_, lock, kCancelPollInterval, [this] { return stopped_; })) {
+  primitives::MutexLock lock(mutex_);
+  const auto stopped = [this]() REQUIRES(mutex_) { return stopped_; };
+  while (!platform::waitFor(stopRequested_, lock, kCancelPollInterval, stopped)) {
     if (Canceled()) cancel();
   }
 }

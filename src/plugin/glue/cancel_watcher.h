@@ -1,12 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "plugin/glue/kv_callback.h"
+#include "primitives/mutex.h"
 
 namespace plugin {
 
@@ -24,17 +23,17 @@ class CancelWatcher {
   void cancel();
 
   // Stops looking, and answers whether the host has cancelled.
-  bool stop();
+  [[nodiscard]] bool stop() EXCLUDES(mutex_);
 
  private:
-  void CancelWatcherThread();
+  void CancelWatcherThread() EXCLUDES(mutex_);
 
   KvCallback& callback_;
   const std::function<void()> onCancel_;
   std::atomic<bool> cancelled_ = false;
-  std::mutex mutex_;
-  std::condition_variable stopRequested_;
-  bool stopped_ = false;  // guarded by mutex_
+  primitives::Mutex mutex_;
+  primitives::CondVar stopRequested_;
+  bool stopped_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

@@ -12,31 +12,62 @@ namespace {
 constexpr auto kRepeatInterval = std::chrono::seconds(10);
 constexpr int kRangeStep = 10;
 
-// Guarded by the Lua lock.
-struct LastReport {
-  int value = -1;
-  platform::WallTime time;
-};
+// Room for "4294967295_-2147483648".
+using StepName = std::array<char, 24>;
 
-bool isNews(LastReport& last, int value) {
-  const LuaLock lock;
-  const platform::WallTime now = platform::wallTime();
-  if (value == last.value && now >= last.time && now - last.time < kRepeatInterval) return false;
-  last = {value, now};
-  return true;
+StepName nameOf(const ProgressStep& step) noexcept {
+  StepName name;
+  if (step.page) {
+    std::snprintf(name.data(), name.size(), "%u_%d", *step.page, step.percent);
+  } else {
+    std::snprintf(name.data(), name.size(), "%d", step.percent);
+  }
+  return name;
 }
+
+std::string previewIn(const std::string& folder, const char* prefix, const ProgressStep& step) {
+  return folder + "/" + prefix + nameOf(step).data() + ".jpg";
+}
+
+// What one of the report functions has sent last. Threads that report share it.
+class LastReport {
+ public:
+  // Whether the value is worth reporting now. If so, it is taken as reported.
+  bool isNews(int value) EXCLUDES(hostLuaLock) {
+    const LuaLock lock;
+    const platform::WallTime now = platform::wallTime();
+    if (value == value_ && now >= time_ && now - time_ < kRepeatInterval) return false;
+    value_ = value;
+    time_ = now;
+    return true;
+  }
+
+ private:
+  int value_ GUARDED_BY(hostLuaLock) = -1;
+  platform::WallTime time_ GUARDED_BY(hostLuaLock);
+};
 
 bool report(LastReport& last, lua_State* L, const char* text, int value) {
   if (Canceled()) return false;
-  if (isNews(last, value)) {
-    CallBackText message;
-    std::snprintf(message.data(), message.size(), "%s:%%%d", text, value);
-    RunLuaCallBack(L, message.data());
-  }
+  if (last.isNews(value)) RunLuaCallBack(L, progressText(text, {value}).data());
   return true;
 }
 
 }  // namespace
+
+CallBackText progressText(const char* operation, const ProgressStep& step) noexcept {
+  CallBackText text;
+  std::snprintf(text.data(), text.size(), "%s:%%%s", operation, nameOf(step).data());
+  return text;
+}
+
+std::string previewPath(const std::string& folder, const ProgressStep& step) {
+  return previewIn(folder, "prev_", step);
+}
+
+std::string parkedPreviewPath(const std::string& folder, const ProgressStep& step) {
+  return previewIn(folder, "__prev_", step);
+}
 
 bool ReportProgress(lua_State* L, const char* text, int value) {
   static LastReport last;

@@ -53,14 +53,15 @@ void ScanProcessing::assemblePage(unsigned number, QTRXImageBlock firstBlock) {
         InfoOutput("- The page processing done");
         freePageGate();
       }
-      m_bandQueue.Push(std::move(band));
+      // Refused only once the job has ended, and then the page has no more use.
+      static_cast<void>(m_bandQueue.Push(std::move(band)));
     }
     if (isLast) return;
   }
 }
 
 void ScanProcessing::freePageGate() {
-  const std::lock_guard lock(m_imagesMutex);
+  const primitives::MutexLock lock(m_imagesMutex);
   ++m_pagesAssembled;
   m_changed.notify_all();
 }

@@ -10,8 +10,12 @@
 #include "plugin/multi_page/scan_processing.h"
 
 namespace plugin {
+namespace {
 
-using std::to_string;
+// The finished page of a job that hands its pages over one at a time.
+ProgressStep parkedStep(unsigned page) { return {kPageComplete, page}; }
+
+}  // namespace
 
 void ScanProcessing::threadPreview() {
   logStepsOfThisThread();
@@ -46,7 +50,9 @@ void ScanProcessing::showBand(BandEntry band) {
   const bool report = (m_progressSteps.isStep(percent) || !hasPreviews) && caller;
 
   if (hasPreviews) {
-    const std::string path = caller ? previewPath(percent) : parkedPreviewPath(m_previewPage);
+    const std::string path =
+        caller ? previewPath(m_job.previewFolder, stepOf(percent))
+               : parkedPreviewPath(m_job.previewFolder, parkedStep(m_previewPage));
     if (!CreatePreview(band.block, path, report || band.page)) {
       return enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
     }
@@ -54,7 +60,7 @@ void ScanProcessing::showBand(BandEntry band) {
   if (Canceled()) return enter(PipelineState::Cancelled);
   // With long-edge binding every second preview is upside down, so no page gets one.
   if (band.page && hasPreviews && !m_job.longEdgeDuplex) m_preview->attachTo(*band.page);
-  if (report) RunLuaCallBack(caller, progressText(percent).c_str());
+  if (report) RunLuaCallBack(caller, progressTextOf(percent).data());
   if (band.page) finishPage({std::move(band.page), caller != nullptr});
 }
 
@@ -70,77 +76,73 @@ bool ScanProcessing::CreatePreview(const KFBlock& block, const std::string& path
 void ScanProcessing::finishPage(FinishedPage page) {
   m_preview.reset();
   ++m_previewPage;
-  const std::lock_guard lock(m_imagesMutex);
+  const primitives::MutexLock lock(m_imagesMutex);
   images.push_back(std::move(page));
   m_changed.notify_all();
 }
 
 // Such a caller stays until the page is finished, or until it has joined the preview thread.
 lua_State* ScanProcessing::callerWaitingForPreview() {
-  const std::lock_guard lock(m_imagesMutex);
+  const primitives::MutexLock lock(m_imagesMutex);
   const bool wantsThisPage = m_handover == Handover::AllAtOnce || m_nextHandout == m_previewPage;
   return wantsThisPage ? m_callerWaiting : nullptr;
 }
 
-// How the files and reports of the preview thread's page name a step.
-std::string ScanProcessing::stepName(int percent) const {
-  if (m_handover == Handover::OneAtATime) return to_string(percent);
-  return to_string(m_previewPage) + "_" + to_string(percent);
+// A step of the preview thread's page.
+ProgressStep ScanProcessing::stepOf(int percent) const {
+  if (m_handover == Handover::OneAtATime) return {percent};
+  return {percent, m_previewPage};
 }
 
-std::string ScanProcessing::progressText(int percent) const {
-  return (m_handover == Handover::OneAtATime ? "GetNextImage:%" : "GetAllImages:%") +
-         stepName(percent);
-}
-
-std::string ScanProcessing::previewPath(int percent) const {
-  return m_job.previewFolder + "/prev_" + stepName(percent) + ".jpg";
-}
-
-// Where the preview of a page waits that nobody has asked for yet.
-std::string ScanProcessing::parkedPreviewPath(unsigned page) const {
-  return m_job.previewFolder + "/__prev_" + to_string(page) + "_" + to_string(kPageComplete) +
-         ".jpg";
+CallBackText ScanProcessing::progressTextOf(int percent) const {
+  return progressText(m_handover == Handover::OneAtATime ? "GetNextImage" : "GetAllImages",
+                      stepOf(percent));
 }
 
 QTRXStatus ScanProcessing::GetNextImage(lua_State* L, Bitmap& page) {
-  std::unique_lock lock(m_imagesMutex);
-  if (m_state == PipelineState::Cancelled) images.clear();
-  m_callerWaiting = L;
-  m_changed.wait(lock, [this] { return !images.empty() || m_state >= PipelineState::AllDone; });
-  m_callerWaiting = nullptr;
-  if (images.empty()) {
-    const QTRXStatus status = result();
-    lock.unlock();
+  std::optional<FinishedPage> finished;
+  unsigned number = 0;
+  QTRXStatus ending = QTRXStatus::SUCCESS;
+  {
+    primitives::MutexLock lock(m_imagesMutex);
+    if (m_state == PipelineState::Cancelled) images.clear();
+    m_callerWaiting = L;
+    while (images.empty() && m_state < PipelineState::AllDone) m_changed.wait(lock);
+    m_callerWaiting = nullptr;
+    if (images.empty()) {
+      ending = result();
+    } else {
+      finished = std::move(images.front());
+      images.pop_front();
+      number = m_nextHandout++;
+      m_changed.notify_all();
+    }
+  }
+  if (!finished) {
     Stop();
-    return status;
+    return ending;
   }
 
-  FinishedPage finished = std::move(images.front());
-  images.pop_front();
-  const unsigned number = m_nextHandout++;
-  m_changed.notify_all();
-  lock.unlock();
-
-  if (!finished.announced && !announce(L, number)) {
+  if (!finished->announced && !announce(L, number)) {
     Stop();
     return QTRXStatus::UNKNOWN_ERROR;
   }
-  page = std::move(finished.bitmap);
+  page = std::move(finished->bitmap);
   return QTRXStatus::SUCCESS;
 }
 
 // Gives the caller what it would have had if it had been waiting when the page was finished.
 bool ScanProcessing::announce(lua_State* L, unsigned page) {
   if (!m_job.previewFolder.empty()) {
-    const std::string path = previewPath(kPageComplete);
+    const std::string path = previewPath(m_job.previewFolder, stepOf(kPageComplete));
     platform::removeFile(path);
-    if (const int error = platform::moveFile(parkedPreviewPath(page), path)) {
-      RunLuaCallBack(L, ("GetNextImage:Error " + to_string(error)).c_str());
+    const std::string parked = parkedPreviewPath(m_job.previewFolder, parkedStep(page));
+    if (const int error = platform::moveFile(parked, path)) {
+      RunLuaCallBack(L, ("GetNextImage:Error " + std::to_string(error)).c_str());
       return false;
     }
   }
-  RunLuaCallBack(L, progressText(kPageComplete).c_str());
+  RunLuaCallBack(L, progressTextOf(kPageComplete).data());
   return true;
 }
 

@@ -32,12 +32,13 @@ QTRXStatus ScanProcessing::Start() {
 
 QTRXStatus ScanProcessing::ScanLoop(lua_State* L, std::vector<Bitmap>& pages) {
   {
-    const std::lock_guard lock(m_imagesMutex);
+    const primitives::MutexLock lock(m_imagesMutex);
     m_callerWaiting = L;
   }
   enter(PipelineState::ScanDone, readPages());
   joinThreads();
 
+  const primitives::MutexLock lock(m_imagesMutex);
   const QTRXStatus status = result();
   if (status == QTRXStatus::SUCCESS || status == QTRXStatus::CANCEL) {
     pages.reserve(images.size());
@@ -52,18 +53,19 @@ void ScanProcessing::Stop() {
   enter(PipelineState::Failed, QTRXStatus::UNKNOWN_ERROR);
   joinThreads();
   m_job.callback.resume();
+  const primitives::MutexLock lock(m_imagesMutex);
   images.clear();
 }
 
 bool ScanProcessing::hasHandedOverAll() {
-  const std::lock_guard lock(m_imagesMutex);
+  const primitives::MutexLock lock(m_imagesMutex);
   return m_state > PipelineState::Scanning && result() == QTRXStatus::SUCCESS &&
          m_nextHandout == m_pagesBegun;
 }
 
 // Only ever moves on, and ends the queues and waits that the new state has no more use for.
 void ScanProcessing::enter(PipelineState state, QTRXStatus reason) {
-  const std::lock_guard lock(m_imagesMutex);
+  const primitives::MutexLock lock(m_imagesMutex);
   if (state <= m_state || m_state >= PipelineState::Failed) return;
   const bool overtakesScanLoop =
       m_state == PipelineState::Scanning && state > PipelineState::ScanDone;
@@ -85,8 +87,8 @@ QTRXStatus ScanProcessing::result() const {
 
 // False when the job ends first.
 bool ScanProcessing::waitWhileScanning(auto condition) {
-  std::unique_lock lock(m_imagesMutex);
-  m_changed.wait(lock, [&] { return m_state != PipelineState::Scanning || condition(); });
+  primitives::MutexLock lock(m_imagesMutex);
+  while (m_state == PipelineState::Scanning && !condition()) m_changed.wait(lock);
   return m_state == PipelineState::Scanning;
 }
 
@@ -107,10 +109,13 @@ void ScanProcessing::threadScan() {
   }
   InfoOutput("# threadScan done");
 
-  std::unique_lock lock(m_imagesMutex);
-  const bool isOvertaken = m_state != PipelineState::Scanning;
-  const bool isAborted = isOvertaken && m_state != PipelineState::Cancelled;
-  lock.unlock();
+  bool isOvertaken = false;
+  bool isAborted = false;
+  {
+    const primitives::MutexLock lock(m_imagesMutex);
+    isOvertaken = m_state != PipelineState::Scanning;
+    isAborted = isOvertaken && m_state != PipelineState::Cancelled;
+  }
   if (isAborted) PLUGIN_LOG(Error, "status == abort");
   // When another thread has ended the job, the status is only the echo of its interruption.
   if (isOvertaken) return;
@@ -168,14 +173,15 @@ QTRXStatus ScanProcessing::askForNextPage() {
 
 // A job that keeps all its pages starts one only when the one before is assembled.
 bool ScanProcessing::waitAtPageGate() {
-  return waitWhileScanning(
-      [this] { return m_handover == Handover::OneAtATime || m_pagesAssembled == m_pagesBegun; });
+  return waitWhileScanning([this]() REQUIRES(m_imagesMutex) {
+    return m_handover == Handover::OneAtATime || m_pagesAssembled == m_pagesBegun;
+  });
 }
 
 // A script may be slower than the scanner. Rather than feed a sheet for which there can be no
 // memory, the job pauses between two pages, where the session keeps it alive.
 bool ScanProcessing::waitForRoom() {
-  return waitWhileScanning([this] {
+  return waitWhileScanning([this]() REQUIRES(m_imagesMutex) {
     return m_handover == Handover::AllAtOnce ||
            m_pagesBegun - m_nextHandout < pagesThatFit(m_job.page);
   });

@@ -1,10 +1,8 @@
 #include "plugin/page/jpeg_writer.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "platform/file.h"
 #include "plugin/glue/error_keys.h"
 #include "plugin/glue/output.h"
+#include "primitives/mutex.h"
 
 namespace plugin {
 namespace {
@@ -44,13 +43,14 @@ class JpegRowFeeder {
   ~JpegRowFeeder() {
     stopped_ = true;
     if (thread_.joinable()) thread_.join();
-    while (unlocked_ < queued_) pop();
+    // The feeder has ended, so every row that it has locked is queued.
+    while (unlocked_ < locked_) pop();
   }
 
   // Waits for the first row that has not been popped. Null if it could not be locked.
-  const uint8_t* front() {
-    std::unique_lock lock(mutex_);
-    rowQueued_.wait(lock, [this] { return unlocked_ < queued_; });
+  const uint8_t* front() EXCLUDES(mutex_) {
+    primitives::MutexLock lock(mutex_);
+    while (unlocked_ >= queued_) rowQueued_.wait(lock);
     return rows_[unlocked_];
   }
 
@@ -63,10 +63,10 @@ class JpegRowFeeder {
   }
 
   // Answers whether to go on.
-  bool lockNext() {
-    const unsigned row = queued_;
+  bool lockNext() EXCLUDES(mutex_) {
+    const unsigned row = locked_++;
     rows_[row] = bitmap_.Lock(row, 1);
-    const std::lock_guard lock(mutex_);
+    const primitives::MutexLock lock(mutex_);
     queued_ = row + 1;
     rowQueued_.notify_one();
     return rows_[row] && row + 1 < rows_.size();
@@ -74,10 +74,11 @@ class JpegRowFeeder {
 
   const RasterSlab& bitmap_;
   std::vector<const uint8_t*> rows_;  // the feeder's from `queued_` on, the compressor's before
-  std::mutex mutex_;
-  std::condition_variable rowQueued_;
-  unsigned queued_ = 0;  // the feeder changes it under mutex_
-  unsigned unlocked_ = 0;
+  unsigned locked_ = 0;               // the feeder's
+  primitives::Mutex mutex_;
+  primitives::CondVar rowQueued_;
+  unsigned queued_ GUARDED_BY(mutex_) = 0;
+  unsigned unlocked_ = 0;  // the compressor's
   std::atomic<bool> stopped_ = false;
   std::thread thread_;
 };

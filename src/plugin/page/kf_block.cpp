@@ -84,8 +84,9 @@ void BlockConverter::check(const QTRXImageBlock& block) {
 void manageColors(imaging::ImageCMS& transform, KFBlock& block) {
   const LoggedStep step("-- implement ICC");
   uint8_t* const pixels = block.image.getData();
-  transform.Translate(pixels, block.image.getWidth(), pixels, block.image.getHeight(),
-                      block.image.getBytesPerLine());
+  // Colours that cannot be translated are still the scanner's, which is better than no page.
+  static_cast<void>(transform.Translate(pixels, block.image.getWidth(), pixels,
+                                        block.image.getHeight(), block.image.getBytesPerLine()));
 }
 
 void CopyScannedBlockToRS(const Lines& lines, const PageLayout& page, Bitmap& strip) {

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "platform/clock.h"
 #include "plugin/page/page_layout.h"
+#include "primitives/mutex.h"
 
 namespace plugin {
 
@@ -27,9 +26,9 @@ class WorkQueue {
   explicit WorkQueue(size_t byteLimit) : byteLimit_(byteLimit) {}
 
   // Waits until the queue holds less than its limit. False, and the item is dropped, after Abort().
-  bool Push(Item&& item) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return bytes_ < byteLimit_; });
+  [[nodiscard]] bool Push(Item&& item) EXCLUDES(mutex_) {
+    primitives::MutexLock lock(mutex_);
+    while (bytes_ >= byteLimit_) changed_.wait(lock);
     if (closed_) return false;
     bytes_ += items_.emplace_back(std::move(item)).getDataSize();
     changed_.notify_all();
@@ -37,9 +36,9 @@ class WorkQueue {
   }
 
   // Waits for the next item. None when the queue is closed and empty.
-  std::optional<Item> Pop() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return canPop(); });
+  std::optional<Item> Pop() EXCLUDES(mutex_) {
+    primitives::MutexLock lock(mutex_);
+    while (!canPop()) changed_.wait(lock);
     if (items_.empty()) return std::nullopt;
     std::optional<Item> item = std::move(items_.front());
     items_.pop_front();
@@ -49,21 +48,21 @@ class WorkQueue {
   }
 
   // Waits until Pop() would not, and answers false if that takes longer than `limit`.
-  bool WaitForPop(platform::Duration limit) {
-    std::unique_lock lock(mutex_);
-    return platform::waitFor(changed_, lock, limit, [this] { return canPop(); });
+  bool WaitForPop(platform::Duration limit) EXCLUDES(mutex_) {
+    primitives::MutexLock lock(mutex_);
+    return platform::waitFor(changed_, lock, limit, [this]() REQUIRES(mutex_) { return canPop(); });
   }
 
   // The producer has no more items. Those in the queue are still taken.
-  void Close() {
-    const std::lock_guard lock(mutex_);
+  void Close() EXCLUDES(mutex_) {
+    const primitives::MutexLock lock(mutex_);
     closed_ = true;
     changed_.notify_all();
   }
 
   // Drops the items and ends the waits on both sides.
-  void Abort() {
-    const std::lock_guard lock(mutex_);
+  void Abort() EXCLUDES(mutex_) {
+    const primitives::MutexLock lock(mutex_);
     closed_ = true;
     items_.clear();
     bytes_ = 0;
@@ -71,14 +70,14 @@ class WorkQueue {
   }
 
  private:
-  bool canPop() const { return closed_ || !items_.empty(); }
+  bool canPop() const REQUIRES(mutex_) { return closed_ || !items_.empty(); }
 
   const size_t byteLimit_;
-  std::mutex mutex_;  // guards all that follows
-  std::condition_variable changed_;
-  std::deque<Item> items_;
-  size_t bytes_ = 0;
-  bool closed_ = false;
+  primitives::Mutex mutex_;
+  primitives::CondVar changed_;
+  std::deque<Item> items_ GUARDED_BY(mutex_);
+  size_t bytes_ GUARDED_BY(mutex_) = 0;
+  bool closed_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace plugin

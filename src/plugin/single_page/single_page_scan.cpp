@@ -1,7 +1,6 @@
 #include "plugin/single_page/single_page_scan.h"
 
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "host/rs_transformations.h"
@@ -105,7 +104,9 @@ void SinglePageScan::BlockProcessingThread() {
   BlockConverter converter(m_job.page);
   while (std::optional<QTRXImageBlock> block = m_scannedBlocks.Pop()) {
     PLUGIN_LOG(Debug, "Block Processing");
-    if (!converter.pageIsComplete()) m_convertedBlocks.Push(converter.convert(std::move(*block)));
+    if (converter.pageIsComplete()) continue;
+    // Refused only after an abort, which ends the page.
+    static_cast<void>(m_convertedBlocks.Push(converter.convert(std::move(*block))));
   }
   m_convertedBlocks.Close();
 }
@@ -121,7 +122,8 @@ void SinglePageScan::ImageProcessingThread() {
     } else {
       m_pageBitmap->append(block->lines());
     }
-    m_processedBlocks.Push(std::move(*block));
+    // Refused only after an abort, which ends the page.
+    static_cast<void>(m_processedBlocks.Push(std::move(*block)));
   }
   m_processedBlocks.Close();
 }
@@ -160,9 +162,8 @@ bool SinglePageScan::WritePreview(const KFBlock& block, bool report) {
   if (!m_previewBitmap->append(block.lines())) return false;
   if (!report) return true;
   // A preview that cannot be turned is still better than none.
-  if (m_job.page.needRotateImageOnHost) std::ignore = m_previewBitmap->turnUpright();
-  return m_previewBitmap->write(m_job.previewFolder + "/prev_" + std::to_string(block.percent) +
-                                ".jpg");
+  if (m_job.page.needRotateImageOnHost) static_cast<void>(m_previewBitmap->turnUpright());
+  return m_previewBitmap->write(previewPath(m_job.previewFolder, {block.percent}));
 }
 
 }  // namespace plugin

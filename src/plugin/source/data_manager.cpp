@@ -61,14 +61,14 @@ Outcome CKFDataMngr::OpenSource(const std::string& productName,
 void CKFDataMngr::CloseSource() noexcept {
   releasePipeline();
   m_settings.clearLogin();
-  // The source is closed whatever the device answers.
+  // The device goes with the source, whatever the scanner answers.
   if (m_session) static_cast<void>(closeSession());
   m_session = nullptr;
   m_device = nullptr;
 }
 
 void CKFDataMngr::refreshCapabilities() {
-  // A failure leaves the record as it was, which serves as well.
+  // A failed query leaves the capabilities as they were read before.
   if (!isSessionInUse()) static_cast<void>(m_session->getCapabilities(&m_capabilities));
 }
 
@@ -92,7 +92,8 @@ bool CKFDataMngr::ResetSession() {
   releasePipeline();
   if (!m_session->isOpened() || closeSession() != QTRXStatus::SUCCESS) return false;
   if (watchingPanelWait([this] { return openSession(); }) == QTRXStatus::SUCCESS) return true;
-  static_cast<void>(closeSession());  // the answer is false either way
+  // Only gives the device back; the failed open is what the caller learns.
+  static_cast<void>(closeSession());
   return false;
 }
 

@@ -1,7 +1,5 @@
 #include "plugin/source/device_opener.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -9,6 +7,7 @@
 #include "plugin/glue/cancel.h"
 #include "plugin/glue/error_keys.h"
 #include "plugin/glue/failures.h"
+#include "primitives/mutex.h"
 
 namespace plugin {
 namespace {
@@ -39,9 +38,10 @@ class DeviceOpener::Attempt {
       : info_(std::move(info)), thread_(&Attempt::OpenDeviceThread, this) {}
   ~Attempt() { thread_.join(); }
 
-  Outcome await(std::unique_ptr<Device>& device) {
-    std::unique_lock lock(mutex_);
-    while (!platform::waitFor(ended_, lock, kCancelPollInterval, [this] { return hasEnded_; })) {
+  Outcome await(std::unique_ptr<Device>& device) EXCLUDES(mutex_) {
+    primitives::MutexLock lock(mutex_);
+    const auto ended = [this]() REQUIRES(mutex_) { return hasEnded_; };
+    while (!platform::waitFor(ended_, lock, kCancelPollInterval, ended)) {
       abandoned_ = Canceled();
       if (abandoned_) return Outcome::Cancelled;
     }
@@ -52,13 +52,13 @@ class DeviceOpener::Attempt {
     return Outcome::Done;
   }
 
-  bool hasEnded() {
-    const std::lock_guard lock(mutex_);
+  bool hasEnded() EXCLUDES(mutex_) {
+    const primitives::MutexLock lock(mutex_);
     return hasEnded_;
   }
 
  private:
-  void OpenDeviceThread() {
+  void OpenDeviceThread() EXCLUDES(mutex_) {
     std::unique_ptr<Device> device;  // closed as it is destroyed
     const char* errorKey = error_key::kNoMemory;
     try {
@@ -67,7 +67,7 @@ class DeviceOpener::Attempt {
     } catch (const std::exception&) {
     }
 
-    const std::lock_guard lock(mutex_);
+    const primitives::MutexLock lock(mutex_);
     if (!abandoned_ && !errorKey) device_ = std::move(device);
     errorKey_ = errorKey;
     hasEnded_ = true;
@@ -76,12 +76,12 @@ class DeviceOpener::Attempt {
 
   const std::unique_ptr<const DeviceInfo> info_;
 
-  std::mutex mutex_;  // guards this group
-  std::condition_variable ended_;
-  bool hasEnded_ = false;
-  bool abandoned_ = false;
-  const char* errorKey_ = nullptr;
-  std::unique_ptr<Device> device_;
+  primitives::Mutex mutex_;
+  primitives::CondVar ended_;
+  bool hasEnded_ GUARDED_BY(mutex_) = false;
+  bool abandoned_ GUARDED_BY(mutex_) = false;
+  const char* errorKey_ GUARDED_BY(mutex_) = nullptr;
+  std::unique_ptr<Device> device_ GUARDED_BY(mutex_);
 
   std::thread thread_;
 };

@@ -40,7 +40,7 @@ bool CKFDataMngr::CloseTransfer() {
 
 Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
   if (isSessionInUse()) return failWith(error_key::kKfBusy);
-  // Every Acquire starts a fresh session, however the last one ends.
+  // Every Acquire starts a session of its own, whatever the last one leaves behind.
   if (m_session->isOpened()) static_cast<void>(closeSession());
   const bool fromFeeder = m_settings.m_scanParameters.docSource == QTRXDocSource::ADF;
   const QTRXInches length = fromFeeder ? m_capabilities.adfMaxLength : m_capabilities.fbMaxLength;
@@ -119,7 +119,7 @@ Outcome CKFDataMngr::positionPage() {
   const QTRXStatus status = m_session->isOpened()
                                 ? positionNextPage()
                                 : watchingForCancel([this] { return openSession(); });
-  // The failure that ended the page is the one to report.
+  // The status that made the session close is the one to report.
   if (status != QTRXStatus::SUCCESS) static_cast<void>(closeSession());
   return settle(status);
 }
