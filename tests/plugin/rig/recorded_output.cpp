@@ -34,17 +34,17 @@ RecordedOutput::~RecordedOutput() {
 }
 
 Texts RecordedOutput::takeErrors() {
-  const std::lock_guard lock(mutex_);
+  const primitives::MutexLock lock(mutex_);
   return takeLines(errors_);
 }
 
 Texts RecordedOutput::takeLog() {
-  const std::lock_guard lock(mutex_);
+  const primitives::MutexLock lock(mutex_);
   return takeLines(log_);
 }
 
 std::streamsize RecordedOutput::xsputn(const char* text, std::streamsize length) {
-  const std::lock_guard lock(mutex_);
+  const primitives::MutexLock lock(mutex_);
   errors_.append(text, size_t(length));
   return length;
 }
@@ -56,7 +56,7 @@ int RecordedOutput::overflow(int character) {
 }
 
 void RecordedOutput::log(host::LogLevel, const char* message, const char*, int) noexcept {
-  const std::lock_guard lock(mutex_);
+  const primitives::MutexLock lock(mutex_);
   log_.append(message).push_back('\n');
 }
 

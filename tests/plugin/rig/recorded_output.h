@@ -1,11 +1,11 @@
 #pragma once
 
-#include <mutex>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "host/common_logger.h"
+#include "primitives/mutex.h"
 
 namespace test {
 
@@ -31,9 +31,9 @@ class RecordedOutput : private std::streambuf, private host::Logger {
   void log(host::LogLevel, const char* message, const char*, int) noexcept override;
 
   const host::LogLevel level_;
-  std::mutex mutex_;  // guards the two below
-  std::string errors_;
-  std::string log_;
+  primitives::Mutex mutex_;
+  std::string errors_ GUARDED_BY(mutex_);
+  std::string log_ GUARDED_BY(mutex_);
   std::streambuf* formerOutput_;
   std::streambuf* formerErrors_;
 };
