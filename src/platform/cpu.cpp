@@ -85,10 +85,10 @@ bool clearsCpuFeature(std::string_view setting, CpuFeature feature) {
   return false;
 }
 
-bool cpuFeatureCleared(CpuFeature feature) { return support().cleared[size_t(feature)]; }
+bool processorOffers(CpuFeature feature) { return support().present[size_t(feature)]; }
 
 bool cpuHas(CpuFeature feature) {
-  return support().present[size_t(feature)] && !support().cleared[size_t(feature)];
+  return processorOffers(feature) && !support().cleared[size_t(feature)];
 }
 
 }  // namespace platform

@@ -32,8 +32,9 @@ std::string_view cpuFeatureName(CpuFeature feature);
 // threads, and the setting does not clear it. Read once, when first asked.
 bool cpuHas(CpuFeature feature);
 
-// Whether the setting clears `feature`; the processor may lack it as well.
-bool cpuFeatureCleared(CpuFeature feature);
+// Whether the processor has `feature` and the system keeps its registers, whatever the setting
+// says: what a test of the kernel itself needs.
+bool processorOffers(CpuFeature feature);
 
 // Whether `setting`, in the form of kCpuFeaturesOffSetting, clears `feature`.
 bool clearsCpuFeature(std::string_view setting, CpuFeature feature);

@@ -10,11 +10,14 @@
 
 namespace primitives {
 
-class CAPABILITY("mutex") Mutex {
+// A standard mutex under the marks. Its lock and unlock keep the standard names, so that the
+// standard's own guards and waits take it too.
+template <typename Standard>
+class CAPABILITY("mutex") BasicMutex {
  public:
-  Mutex() = default;
-  Mutex(const Mutex&) = delete;
-  Mutex& operator=(const Mutex&) = delete;
+  BasicMutex() = default;
+  BasicMutex(const BasicMutex&) = delete;
+  BasicMutex& operator=(const BasicMutex&) = delete;
 
   void lock() ACQUIRE() { mutex_.lock(); }
   void unlock() RELEASE() { mutex_.unlock(); }
@@ -22,23 +25,12 @@ class CAPABILITY("mutex") Mutex {
 
  private:
   friend class MutexLock;
-  std::mutex mutex_;
+  Standard mutex_;
 };
 
+using Mutex = BasicMutex<std::mutex>;
 // Its owner may take it again; it is free when each take has been given back.
-class CAPABILITY("mutex") RecursiveMutex {
- public:
-  RecursiveMutex() = default;
-  RecursiveMutex(const RecursiveMutex&) = delete;
-  RecursiveMutex& operator=(const RecursiveMutex&) = delete;
-
-  void lock() ACQUIRE() { mutex_.lock(); }
-  void unlock() RELEASE() { mutex_.unlock(); }
-  bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
-
- private:
-  std::recursive_mutex mutex_;
-};
+using RecursiveMutex = BasicMutex<std::recursive_mutex>;
 
 // Holds a mutex for a scope. A CondVar may give it up while it waits.
 class SCOPED_CAPABILITY MutexLock {

@@ -1,5 +1,6 @@
-// Tests that run once for each kernel of a piece of work, named after it. A kernel that this
-// processor cannot run is reported as skipped, by name, with the reason.
+// Tests that run once for each kernel of a piece of work, named after it. They run every kernel
+// that the processor offers, also one that the processor-features setting keeps the library from
+// choosing; a kernel whose instructions this processor lacks is reported as skipped, by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,13 +18,10 @@ class KernelTest : public testing::TestWithParam<K> {
  protected:
   void SetUp() override {
     const K& kernel = this->GetParam();
-    if (platform::cpuHas(kernel.needs)) return;
-    const std::string feature(platform::cpuFeatureName(kernel.needs));
-    if (platform::cpuFeatureCleared(kernel.needs)) {
-      GTEST_SKIP() << kernel.name << ": " << platform::kCpuFeaturesOffSetting << " clears "
-                   << feature;
+    if (!platform::processorOffers(kernel.needs)) {
+      GTEST_SKIP() << kernel.name << ": this processor lacks "
+                   << platform::cpuFeatureName(kernel.needs);
     }
-    GTEST_SKIP() << kernel.name << ": this processor lacks " << feature;
   }
 };
 
