@@ -11,6 +11,6 @@ primitives::RecursiveMutex& luaMutex = *new primitives::RecursiveMutex;
 
 // The lock outlives these calls, which the analysis cannot follow: they are the host's lock and
 // unlock functions, and pair up in their callers.
-void lock_for_Lua() noexcept NO_THREAD_SAFETY_ANALYSIS { luaMutex.lock(); }
+void lock_for_Lua() noexcept KF_NO_THREAD_SAFETY_ANALYSIS { luaMutex.lock(); }
 
-void lock_for_Lua_release() noexcept NO_THREAD_SAFETY_ANALYSIS { luaMutex.unlock(); }
+void lock_for_Lua_release() noexcept KF_NO_THREAD_SAFETY_ANALYSIS { luaMutex.unlock(); }

@@ -20,7 +20,7 @@ struct RasterSlab::Storage {
   host::Bitmap preview;
 
   primitives::Mutex mutex;
-  std::list<std::vector<uint8_t>> rgbCopies GUARDED_BY(mutex);
+  std::list<std::vector<uint8_t>> rgbCopies KF_GUARDED_BY(mutex);
 };
 
 namespace {

@@ -39,12 +39,15 @@ need_groups() {
 }
 
 # Runs a command in a network of its own, with only loopback up, so that nothing that it starts
-# reaches the machine's network: not a lookup, a connect or a multicast join. A user other than root
-# enters it as root of a user namespace, which tests that make networks of their own need anyway.
+# reaches the machine's network: not a lookup, a connect or a multicast join. It also gets a
+# /dev/shm of its own, where the scanners' locks live, so that no program outside can hold a test's
+# scanner. A user other than root enters it as root of a user namespace, which tests that make
+# networks of their own need anyway.
 isolated() {
-  local enter=(unshare --net)
-  ((EUID == 0)) || enter=(unshare --map-root-user --net)
-  "${enter[@]}" sh -c 'ip link set lo up && exec "$@"' isolated "$@"
+  local enter=(unshare --net --mount)
+  ((EUID == 0)) || enter=(unshare --map-root-user --net --mount)
+  "${enter[@]}" sh -c 'ip link set lo up && mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"' \
+    isolated "$@"
 }
 
 # Makes `wine` use a prefix of our own, whose server runs until the script ends.

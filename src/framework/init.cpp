@@ -40,7 +40,7 @@ struct Responder {
   std::array<mdns::CacheEntity, kCacheEntries> cache;
 };
 
-Responder& responder() REQUIRES(globalLock<GlobalLock::Responder>()) {
+Responder& responder() KF_REQUIRES(globalLock<GlobalLock::Responder>()) {
   static primitives::Immortal<Responder> instance;
   return *instance;
 }

@@ -25,14 +25,15 @@ constexpr int kSwitchesOn[] = {
     NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE,
 };
 
-bool started GUARDED_BY(globalLock<GlobalLock::Snmp>()) = false;
+bool started KF_GUARDED_BY(globalLock<GlobalLock::Snmp>()) = false;
 
-void switchOn(int which) REQUIRES(globalLock<GlobalLock::Snmp>()) {
+void switchOn(int which) KF_REQUIRES(globalLock<GlobalLock::Snmp>()) {
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, which, 1);
 }
 
 // Left to itself, init_snmp reads every MIB, complains on standard error and changes the locale.
-void initializeUnnoticed(const std::string& hostLocale) REQUIRES(globalLock<GlobalLock::Snmp>()) {
+void initializeUnnoticed(const std::string& hostLocale)
+    KF_REQUIRES(globalLock<GlobalLock::Snmp>()) {
   netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
   netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, "");
   set_persistent_directory(kNoFolder);

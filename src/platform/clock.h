@@ -54,7 +54,7 @@ class Deadline {
 // Waits on a condition variable until `done()` holds or `limit` is over, and returns `done()`.
 // The caller holds `lock`, so `done` may read what that lock guards; a lambda says so with
 // REQUIRES, which the analysis cannot see through here.
-bool waitFor(auto& condition, auto& lock, Duration limit, auto done) NO_THREAD_SAFETY_ANALYSIS {
+bool waitFor(auto& condition, auto& lock, Duration limit, auto done) KF_NO_THREAD_SAFETY_ANALYSIS {
   const Deadline deadline(limit);
   while (!done()) {
     if (deadline.passed()) return false;

@@ -1,5 +1,5 @@
 // The standard mutex and condition variable, with the marks that let Clang check their use: a
-// member declared GUARDED_BY(mutex_) is touched only while a MutexLock on mutex_ is held.
+// member declared KF_GUARDED_BY(mutex_) is touched only while a MutexLock on mutex_ is held.
 #pragma once
 
 #include <chrono>
@@ -13,15 +13,15 @@ namespace primitives {
 // A standard mutex under the marks. Its lock and unlock keep the standard names, so that the
 // standard's own guards and waits take it too.
 template <typename Standard>
-class CAPABILITY("mutex") BasicMutex {
+class KF_CAPABILITY("mutex") BasicMutex {
  public:
   BasicMutex() = default;
   BasicMutex(const BasicMutex&) = delete;
   BasicMutex& operator=(const BasicMutex&) = delete;
 
-  void lock() ACQUIRE() { mutex_.lock(); }
-  void unlock() RELEASE() { mutex_.unlock(); }
-  bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+  void lock() KF_ACQUIRE() { mutex_.lock(); }
+  void unlock() KF_RELEASE() { mutex_.unlock(); }
+  bool try_lock() KF_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
  private:
   friend class MutexLock;
@@ -33,10 +33,10 @@ using Mutex = BasicMutex<std::mutex>;
 using RecursiveMutex = BasicMutex<std::recursive_mutex>;
 
 // Holds a mutex for a scope. A CondVar may give it up while it waits.
-class SCOPED_CAPABILITY MutexLock {
+class KF_SCOPED_CAPABILITY MutexLock {
  public:
-  explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : lock_(mutex.mutex_) {}
-  ~MutexLock() RELEASE() = default;
+  explicit MutexLock(Mutex& mutex) KF_ACQUIRE(mutex) : lock_(mutex.mutex_) {}
+  ~MutexLock() KF_RELEASE() = default;
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;
 
@@ -46,12 +46,12 @@ class SCOPED_CAPABILITY MutexLock {
 };
 
 // Holds a recursive mutex for a scope.
-class SCOPED_CAPABILITY RecursiveMutexLock {
+class KF_SCOPED_CAPABILITY RecursiveMutexLock {
  public:
-  explicit RecursiveMutexLock(RecursiveMutex& mutex) ACQUIRE(mutex) : mutex_(mutex) {
+  explicit RecursiveMutexLock(RecursiveMutex& mutex) KF_ACQUIRE(mutex) : mutex_(mutex) {
     mutex_.lock();
   }
-  ~RecursiveMutexLock() RELEASE() { mutex_.unlock(); }
+  ~RecursiveMutexLock() KF_RELEASE() { mutex_.unlock(); }
   RecursiveMutexLock(const RecursiveMutexLock&) = delete;
   RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
 

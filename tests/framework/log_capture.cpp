@@ -28,7 +28,7 @@ class LogCapture::Appender : public log4cplus::Appender {
   }
 
   primitives::Mutex mutex_;
-  std::vector<LogLine> lines_ GUARDED_BY(mutex_);
+  std::vector<LogLine> lines_ KF_GUARDED_BY(mutex_);
 };
 
 LogCapture::LogCapture() : appender_(new Appender) {

@@ -11,7 +11,7 @@ class Counter {
 
  private:
   primitives::Mutex mutex_;
-  int count_ GUARDED_BY(mutex_) = 0;
+  int count_ KF_GUARDED_BY(mutex_) = 0;
 };
 
 int main() {

@@ -46,7 +46,7 @@ class ScriptedDevice : public KelvaneFramework::Common::SDevice {
 
   std::deque<uint8_t> stream_;
   mutable primitives::Mutex mutex_;
-  std::vector<Bytes> requests_ GUARDED_BY(mutex_);
+  std::vector<Bytes> requests_ KF_GUARDED_BY(mutex_);
 };
 
 }  // namespace test

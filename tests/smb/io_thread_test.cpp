@@ -262,7 +262,7 @@ TEST_F(IoThreadTest, ATreeConnectHeldAcrossAReconnectTakesTheNewTreeId) {
   restore();
   serve(kTreeConnect, {.treeId = 9});
   ASSERT_EQ(other.get(), Error::None);
-  EXPECT_EQ(locked([&]() REQUIRES(smb::globalLock()) { return share().treeId; }), 9);
+  EXPECT_EQ(locked([&]() KF_REQUIRES(smb::globalLock()) { return share().treeId; }), 9);
   EXPECT_EQ(smb::markShareInUse(client->minor(), false), smb::Error::None);
   server.close();
 }
@@ -331,7 +331,7 @@ TEST_F(IoThreadTest, AReconnectBacksOffUntilItsDeadline) {
 
 TEST_F(IoThreadTest, AShareMayAskThatItsRequestsExpireInALongReconnect) {
   connectInUse(60);
-  locked([&]() REQUIRES(smb::globalLock()) { share().expiresRequests = true; });
+  locked([&]() KF_REQUIRES(smb::globalLock()) { share().expiresRequests = true; });
   auto result = startRequest();
   expect(kQueryDisk);
   listener.close();
@@ -343,8 +343,8 @@ TEST_F(IoThreadTest, AShareMayAskThatItsRequestsExpireInALongReconnect) {
   EXPECT_EQ(result.get().error, Error::TimedOut);
   clock.awaitWaitOf(1s);
   EXPECT_EQ(startRequest().get().error, Error::TimedOut);
-  EXPECT_TRUE(locked([&]() REQUIRES(smb::globalLock()) { return share().reconnecting; }));
-  locked([&]() REQUIRES(smb::globalLock()) { share().expiresRequests = false; });
+  EXPECT_TRUE(locked([&]() KF_REQUIRES(smb::globalLock()) { return share().reconnecting; }));
+  locked([&]() KF_REQUIRES(smb::globalLock()) { share().expiresRequests = false; });
 }
 
 TEST_F(IoThreadTest, AShareThatIsInUseButNotMountedIsNotConnectedAgain) {

@@ -49,7 +49,7 @@ class HangGuard {
   const std::string what_;
   primitives::Mutex mutex_;
   primitives::CondVar endedChanged_;
-  bool ended_ GUARDED_BY(mutex_) = false;
+  bool ended_ KF_GUARDED_BY(mutex_) = false;
   std::thread thread_;  // last, as it reads the others
 };
 

@@ -24,8 +24,8 @@ struct Services {
   std::unique_ptr<KeyStore> store;
   RandomState randomState;
   primitives::Mutex sessionListLock;
-  std::map<SessionHandle, CrAL_Session> sessions GUARDED_BY(sessionListLock);
-  SessionHandle nextHandle GUARDED_BY(sessionListLock) = 1;
+  std::map<SessionHandle, CrAL_Session> sessions KF_GUARDED_BY(sessionListLock);
+  SessionHandle nextHandle KF_GUARDED_BY(sessionListLock) = 1;
 };
 
 bool isInitialized();

@@ -6,21 +6,21 @@
 namespace KelvaneFramework {
 
 // A lock that its owner may enter again.
-class CAPABILITY("mutex") SCriticalSection {
+class KF_CAPABILITY("mutex") SCriticalSection {
  public:
-  void enter() ACQUIRE() { mutex_.lock(); }
-  void leave() RELEASE() { mutex_.unlock(); }
+  void enter() KF_ACQUIRE() { mutex_.lock(); }
+  void leave() KF_RELEASE() { mutex_.unlock(); }
 
  private:
   primitives::RecursiveMutex mutex_;
 };
 
-class [[nodiscard]] SCOPED_CAPABILITY SLock : private SNoncopyable {
+class [[nodiscard]] KF_SCOPED_CAPABILITY SLock : private SNoncopyable {
  public:
-  explicit SLock(SCriticalSection* section) ACQUIRE(section) : section_(section) {
+  explicit SLock(SCriticalSection* section) KF_ACQUIRE(section) : section_(section) {
     section_->enter();
   }
-  ~SLock() RELEASE() { section_->leave(); }
+  ~SLock() KF_RELEASE() { section_->leave(); }
 
  private:
   SCriticalSection* section_;

@@ -1,5 +1,5 @@
 // The framework's process-wide locks. They outlive every thread, also while the process exits.
-// What one guards is marked with it, as in GUARDED_BY(globalLock<GlobalLock::Snmp>()).
+// What one guards is marked with it, as in KF_GUARDED_BY(globalLock<GlobalLock::Snmp>()).
 #pragma once
 
 #include "framework/base/critical_section.h"

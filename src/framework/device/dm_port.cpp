@@ -20,7 +20,7 @@ constexpr char kOpen[] = "KelvaneFramework::Common::DM::SDMDevicePort::open";
 constexpr char kClose[] = "KelvaneFramework::Common::DM::SDMDevicePort::close";
 
 // While one port of the process holds the library's device.
-bool dmPortInUse GUARDED_BY(portLock()) = false;
+bool dmPortInUse KF_GUARDED_BY(portLock()) = false;
 
 SDevicePortStatus transferStatus(uint32_t result, uint32_t done, size_t size) {
   if (done > size) return CORRUPTED;

@@ -10,7 +10,8 @@ namespace KelvaneFramework::Common::DM {
 
 // Held for the whole of each open and close of every port below, as the library serves one device
 // for the whole process.
-inline SCriticalSection* portLock() RETURN_CAPABILITY(globalLock<GlobalLock::DeviceManagerPort>()) {
+inline SCriticalSection* portLock()
+    KF_RETURN_CAPABILITY(globalLock<GlobalLock::DeviceManagerPort>()) {
   return globalLock<GlobalLock::DeviceManagerPort>();
 }
 
@@ -47,11 +48,11 @@ class SDMDevicePort final : public ISDevicePort {
   };
 
   // The steps of open and close.
-  bool closeHeld() REQUIRES(portLock());
-  void acquirePort() REQUIRES(portLock());
-  void openDevice() REQUIRES(portLock());
-  void closeDevice() REQUIRES(portLock());
-  void releasePort() REQUIRES(portLock());
+  bool closeHeld() KF_REQUIRES(portLock());
+  void acquirePort() KF_REQUIRES(portLock());
+  void openDevice() KF_REQUIRES(portLock());
+  void closeDevice() KF_REQUIRES(portLock());
+  void releasePort() KF_REQUIRES(portLock());
 
   void loadDM();
   bool holdsPort() const { return acquired_ || opened_; }

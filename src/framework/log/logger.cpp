@@ -114,7 +114,7 @@ class Registry {
  private:
   // The keys are the names that the loggers hold.
   std::map<const char*, SSharedPtr<SLoggerImpl>, StrLess> loggers_
-      GUARDED_BY(globalLock<GlobalLock::Loggers>());
+      KF_GUARDED_BY(globalLock<GlobalLock::Loggers>());
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ class SharedFlag : public NamedEvent {
   }
 
  private:
-  bool takeFlag() REQUIRES(resetMutex) {
+  bool takeFlag() KF_REQUIRES(resetMutex) {
     char flag = 0;
     return pread(object_->file(), &flag, sizeof flag, 0) > 0 && flag != 0 && store(0);
   }

@@ -39,7 +39,7 @@ class AppendedFile : public LogFile {
   static constexpr DWORD kTurnOffset = 0xFFFFFFFF;
 
   primitives::Mutex mutex_;
-  const native::Handle file_ PT_GUARDED_BY(mutex_);  // whose position moves
+  const native::Handle file_ KF_PT_GUARDED_BY(mutex_);  // whose position moves
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr char kChunk[] = "coroutine.resume(coroutine.create(CallBack((...))))";
 constexpr std::string_view kBeforeText = "coroutine.resume(coroutine.create(CallBack('";
 constexpr std::string_view kAfterText = "')))";
 
-int lockDepth GUARDED_BY(hostLuaLock) = 0;  // the LuaLocks that live
+int lockDepth KF_GUARDED_BY(hostLuaLock) = 0;  // the LuaLocks that live
 
 bool fitsInChunk(const char* text) {
   CallBackText chunk = {};
@@ -52,12 +52,12 @@ const char* suffixOf(Status status) {
 
 // The analysis takes the lock to be held from the end of the constructor to the start of the
 // destructor, but the host's calls in them are what take and give it up.
-LuaLock::LuaLock() NO_THREAD_SAFETY_ANALYSIS {
+LuaLock::LuaLock() KF_NO_THREAD_SAFETY_ANALYSIS {
   lock_for_Lua();
   ++lockDepth;
 }
 
-LuaLock::~LuaLock() NO_THREAD_SAFETY_ANALYSIS {
+LuaLock::~LuaLock() KF_NO_THREAD_SAFETY_ANALYSIS {
   --lockDepth;
   lock_for_Lua_release();
 }

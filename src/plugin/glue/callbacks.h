@@ -12,16 +12,16 @@ namespace plugin {
 
 // The host's lock on its Lua state, as the lock analysis sees it. The host takes and gives it up in
 // calls that the analysis cannot look into, so only LuaLock says when it is held.
-class CAPABILITY("mutex") HostLuaLock {};
+class KF_CAPABILITY("mutex") HostLuaLock {};
 inline HostLuaLock hostLuaLock;
 
 // Holds the host's lock on its Lua state.
-class SCOPED_CAPABILITY LuaLock {
+class KF_SCOPED_CAPABILITY LuaLock {
  public:
-  LuaLock() ACQUIRE(hostLuaLock);
+  LuaLock() KF_ACQUIRE(hostLuaLock);
   LuaLock(const LuaLock&) = delete;
   LuaLock& operator=(const LuaLock&) = delete;
-  ~LuaLock() RELEASE();
+  ~LuaLock() KF_RELEASE();
 };
 
 using CallBackText = std::array<char, 2000>;

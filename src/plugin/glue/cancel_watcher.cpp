@@ -38,7 +38,7 @@ bool CancelWatcher::stop() {
 
 void CancelWatcher::CancelWatcherThread() {
   primitives::MutexLock lock(mutex_);
-  const auto stopped = [this]() REQUIRES(mutex_) { return stopped_; };
+  const auto stopped = [this]() KF_REQUIRES(mutex_) { return stopped_; };
   while (!platform::waitFor(stopRequested_, lock, kCancelPollInterval, stopped)) {
     if (Canceled()) cancel();
   }

@@ -23,17 +23,17 @@ class CancelWatcher {
   void cancel();
 
   // Stops looking, and answers whether the host has cancelled.
-  [[nodiscard]] bool stop() EXCLUDES(mutex_);
+  [[nodiscard]] bool stop() KF_EXCLUDES(mutex_);
 
  private:
-  void CancelWatcherThread() EXCLUDES(mutex_);
+  void CancelWatcherThread() KF_EXCLUDES(mutex_);
 
   KvCallback& callback_;
   const std::function<void()> onCancel_;
   std::atomic<bool> cancelled_ = false;
   primitives::Mutex mutex_;
   primitives::CondVar stopRequested_;
-  bool stopped_ GUARDED_BY(mutex_) = false;
+  bool stopped_ KF_GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

@@ -33,7 +33,7 @@ std::string previewIn(const std::string& folder, const char* prefix, const Progr
 class LastReport {
  public:
   // Whether the value is worth reporting now. If so, it is taken as reported.
-  bool isNews(int value) EXCLUDES(hostLuaLock) {
+  bool isNews(int value) KF_EXCLUDES(hostLuaLock) {
     const LuaLock lock;
     const platform::WallTime now = platform::wallTime();
     if (value == value_ && now >= time_ && now - time_ < kRepeatInterval) return false;
@@ -43,8 +43,8 @@ class LastReport {
   }
 
  private:
-  int value_ GUARDED_BY(hostLuaLock) = -1;
-  platform::WallTime time_ GUARDED_BY(hostLuaLock);
+  int value_ KF_GUARDED_BY(hostLuaLock) = -1;
+  platform::WallTime time_ KF_GUARDED_BY(hostLuaLock);
 };
 
 bool report(LastReport& last, lua_State* L, const char* text, int value) {

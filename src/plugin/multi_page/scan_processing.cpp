@@ -173,7 +173,7 @@ QTRXStatus ScanProcessing::askForNextPage() {
 
 // A job that keeps all its pages starts one only when the one before is assembled.
 bool ScanProcessing::waitAtPageGate() {
-  return waitWhileScanning([this]() REQUIRES(m_imagesMutex) {
+  return waitWhileScanning([this]() KF_REQUIRES(m_imagesMutex) {
     return m_handover == Handover::OneAtATime || m_pagesAssembled == m_pagesBegun;
   });
 }
@@ -181,7 +181,7 @@ bool ScanProcessing::waitAtPageGate() {
 // A script may be slower than the scanner. Rather than feed a sheet for which there can be no
 // memory, the job pauses between two pages, where the session keeps it alive.
 bool ScanProcessing::waitForRoom() {
-  return waitWhileScanning([this]() REQUIRES(m_imagesMutex) {
+  return waitWhileScanning([this]() KF_REQUIRES(m_imagesMutex) {
     return m_handover == Handover::AllAtOnce ||
            m_pagesBegun - m_nextHandout < pagesThatFit(m_job.page);
   });

@@ -51,20 +51,20 @@ class ScanProcessing {
 
   // Runs the job on this thread, with progress to the CallBack of `L`. After SUCCESS and CANCEL,
   // `pages` has those that were finished.
-  QTRXStatus ScanLoop(lua_State* L, std::vector<Bitmap>& pages) EXCLUDES(m_imagesMutex);
+  QTRXStatus ScanLoop(lua_State* L, std::vector<Bitmap>& pages) KF_EXCLUDES(m_imagesMutex);
 
   // Runs the job on a thread of its own.
   void StartScan();
 
   // Waits for the next page, and leaves its preview as "prev_100.jpg". Only meanwhile does progress
   // go to the CallBack of `L`. Any answer without a page is the end of the job, which has stopped.
-  QTRXStatus GetNextImage(lua_State* L, Bitmap& page) EXCLUDES(m_imagesMutex);
+  QTRXStatus GetNextImage(lua_State* L, Bitmap& page) KF_EXCLUDES(m_imagesMutex);
 
   // Interrupts the session if the job still uses it, ends all threads and frees the pages.
-  void Stop() EXCLUDES(m_imagesMutex);
+  void Stop() KF_EXCLUDES(m_imagesMutex);
 
   // Whether the job has succeeded and has no page left, so that it only remains to stop it.
-  bool hasHandedOverAll() EXCLUDES(m_imagesMutex);
+  bool hasHandedOverAll() KF_EXCLUDES(m_imagesMutex);
 
   // Whether the scanner's next page is the back of a sheet. To be asked once the job has stopped.
   bool endsBeforeBackSide() const { return m_hasNext && m_job.isBackSide(m_pagesBegun); }
@@ -87,9 +87,10 @@ class ScanProcessing {
   using PagedBandQueue = WorkQueue<BandEntry>;
 
   // scan_processing.cpp: the states and the scan loop
-  void enter(PipelineState state, QTRXStatus reason = QTRXStatus::SUCCESS) EXCLUDES(m_imagesMutex);
-  QTRXStatus result() const REQUIRES(m_imagesMutex);
-  bool waitWhileScanning(auto condition) EXCLUDES(m_imagesMutex);
+  void enter(PipelineState state, QTRXStatus reason = QTRXStatus::SUCCESS)
+      KF_EXCLUDES(m_imagesMutex);
+  QTRXStatus result() const KF_REQUIRES(m_imagesMutex);
+  bool waitWhileScanning(auto condition) KF_EXCLUDES(m_imagesMutex);
   void joinThreads();
   void threadScan();
   QTRXStatus readPages();
@@ -101,15 +102,15 @@ class ScanProcessing {
   // block_processing.cpp
   void threadBlockProcessing();
   void assemblePage(unsigned number, QTRXImageBlock firstBlock);
-  void freePageGate() EXCLUDES(m_imagesMutex);
+  void freePageGate() KF_EXCLUDES(m_imagesMutex);
 
   // page_handover.cpp
   void threadPreview();
   std::optional<BandEntry> nextBand();
   void showBand(BandEntry band);
   bool CreatePreview(const KFBlock& block, const std::string& path, bool writeFile);
-  void finishPage(FinishedPage page) EXCLUDES(m_imagesMutex);
-  lua_State* callerWaitingForPreview() EXCLUDES(m_imagesMutex);
+  void finishPage(FinishedPage page) KF_EXCLUDES(m_imagesMutex);
+  lua_State* callerWaitingForPreview() KF_EXCLUDES(m_imagesMutex);
   ProgressStep stepOf(int percent) const;
   CallBackText progressTextOf(int percent) const;
   bool announce(lua_State* L, unsigned page);
@@ -123,14 +124,14 @@ class ScanProcessing {
 
   primitives::Mutex m_imagesMutex;
   primitives::CondVar m_changed;  // of any member that m_imagesMutex guards
-  PipelineState m_state GUARDED_BY(m_imagesMutex) = PipelineState::Idle;
+  PipelineState m_state KF_GUARDED_BY(m_imagesMutex) = PipelineState::Idle;
   // Of the earliest page that went wrong.
-  QTRXStatus m_result GUARDED_BY(m_imagesMutex) = QTRXStatus::SUCCESS;
-  std::deque<FinishedPage> images GUARDED_BY(m_imagesMutex);
-  unsigned m_pagesAssembled GUARDED_BY(m_imagesMutex) = 0;
-  unsigned m_nextHandout GUARDED_BY(m_imagesMutex) = 0;
+  QTRXStatus m_result KF_GUARDED_BY(m_imagesMutex) = QTRXStatus::SUCCESS;
+  std::deque<FinishedPage> images KF_GUARDED_BY(m_imagesMutex);
+  unsigned m_pagesAssembled KF_GUARDED_BY(m_imagesMutex) = 0;
+  unsigned m_nextHandout KF_GUARDED_BY(m_imagesMutex) = 0;
   // Of the call that is in ScanLoop or GetNextImage.
-  lua_State* m_callerWaiting GUARDED_BY(m_imagesMutex) = nullptr;
+  lua_State* m_callerWaiting KF_GUARDED_BY(m_imagesMutex) = nullptr;
 
   // The scan loop's. Other threads read them only once a state has told them that the loop has
   // ended: ScanDone or later with SUCCESS, or a stopped job.

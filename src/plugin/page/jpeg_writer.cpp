@@ -48,7 +48,7 @@ class JpegRowFeeder {
   }
 
   // Waits for the first row that has not been popped. Null if it could not be locked.
-  const uint8_t* front() EXCLUDES(mutex_) {
+  const uint8_t* front() KF_EXCLUDES(mutex_) {
     primitives::MutexLock lock(mutex_);
     while (unlocked_ >= queued_) rowQueued_.wait(lock);
     return rows_[unlocked_];
@@ -63,7 +63,7 @@ class JpegRowFeeder {
   }
 
   // Answers whether to go on.
-  bool lockNext() EXCLUDES(mutex_) {
+  bool lockNext() KF_EXCLUDES(mutex_) {
     const unsigned row = locked_++;
     rows_[row] = bitmap_.Lock(row, 1);
     const primitives::MutexLock lock(mutex_);
@@ -77,7 +77,7 @@ class JpegRowFeeder {
   unsigned locked_ = 0;               // the feeder's
   primitives::Mutex mutex_;
   primitives::CondVar rowQueued_;
-  unsigned queued_ GUARDED_BY(mutex_) = 0;
+  unsigned queued_ KF_GUARDED_BY(mutex_) = 0;
   unsigned unlocked_ = 0;  // the compressor's
   std::atomic<bool> stopped_ = false;
   std::thread thread_;

@@ -26,7 +26,7 @@ class WorkQueue {
   explicit WorkQueue(size_t byteLimit) : byteLimit_(byteLimit) {}
 
   // Waits until the queue holds less than its limit. False, and the item is dropped, after Abort().
-  [[nodiscard]] bool Push(Item&& item) EXCLUDES(mutex_) {
+  [[nodiscard]] bool Push(Item&& item) KF_EXCLUDES(mutex_) {
     primitives::MutexLock lock(mutex_);
     while (bytes_ >= byteLimit_) changed_.wait(lock);
     if (closed_) return false;
@@ -36,7 +36,7 @@ class WorkQueue {
   }
 
   // Waits for the next item. None when the queue is closed and empty.
-  std::optional<Item> Pop() EXCLUDES(mutex_) {
+  std::optional<Item> Pop() KF_EXCLUDES(mutex_) {
     primitives::MutexLock lock(mutex_);
     while (!canPop()) changed_.wait(lock);
     if (items_.empty()) return std::nullopt;
@@ -48,20 +48,21 @@ class WorkQueue {
   }
 
   // Waits until Pop() would not, and answers false if that takes longer than `limit`.
-  bool WaitForPop(platform::Duration limit) EXCLUDES(mutex_) {
+  bool WaitForPop(platform::Duration limit) KF_EXCLUDES(mutex_) {
     primitives::MutexLock lock(mutex_);
-    return platform::waitFor(changed_, lock, limit, [this]() REQUIRES(mutex_) { return canPop(); });
+    return platform::waitFor(changed_, lock, limit,
+                             [this]() KF_REQUIRES(mutex_) { return canPop(); });
   }
 
   // The producer has no more items. Those in the queue are still taken.
-  void Close() EXCLUDES(mutex_) {
+  void Close() KF_EXCLUDES(mutex_) {
     const primitives::MutexLock lock(mutex_);
     closed_ = true;
     changed_.notify_all();
   }
 
   // Drops the items and ends the waits on both sides.
-  void Abort() EXCLUDES(mutex_) {
+  void Abort() KF_EXCLUDES(mutex_) {
     const primitives::MutexLock lock(mutex_);
     closed_ = true;
     items_.clear();
@@ -70,14 +71,14 @@ class WorkQueue {
   }
 
  private:
-  bool canPop() const REQUIRES(mutex_) { return closed_ || !items_.empty(); }
+  bool canPop() const KF_REQUIRES(mutex_) { return closed_ || !items_.empty(); }
 
   const size_t byteLimit_;
   primitives::Mutex mutex_;
   primitives::CondVar changed_;
-  std::deque<Item> items_ GUARDED_BY(mutex_);
-  size_t bytes_ GUARDED_BY(mutex_) = 0;
-  bool closed_ GUARDED_BY(mutex_) = false;
+  std::deque<Item> items_ KF_GUARDED_BY(mutex_);
+  size_t bytes_ KF_GUARDED_BY(mutex_) = 0;
+  bool closed_ KF_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace plugin

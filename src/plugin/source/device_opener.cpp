@@ -38,9 +38,9 @@ class DeviceOpener::Attempt {
       : info_(std::move(info)), thread_(&Attempt::OpenDeviceThread, this) {}
   ~Attempt() { thread_.join(); }
 
-  Outcome await(std::unique_ptr<Device>& device) EXCLUDES(mutex_) {
+  Outcome await(std::unique_ptr<Device>& device) KF_EXCLUDES(mutex_) {
     primitives::MutexLock lock(mutex_);
-    const auto ended = [this]() REQUIRES(mutex_) { return hasEnded_; };
+    const auto ended = [this]() KF_REQUIRES(mutex_) { return hasEnded_; };
     while (!platform::waitFor(ended_, lock, kCancelPollInterval, ended)) {
       abandoned_ = Canceled();
       if (abandoned_) return Outcome::Cancelled;
@@ -52,13 +52,13 @@ class DeviceOpener::Attempt {
     return Outcome::Done;
   }
 
-  bool hasEnded() EXCLUDES(mutex_) {
+  bool hasEnded() KF_EXCLUDES(mutex_) {
     const primitives::MutexLock lock(mutex_);
     return hasEnded_;
   }
 
  private:
-  void OpenDeviceThread() EXCLUDES(mutex_) {
+  void OpenDeviceThread() KF_EXCLUDES(mutex_) {
     std::unique_ptr<Device> device;  // closed as it is destroyed
     const char* errorKey = error_key::kNoMemory;
     try {
@@ -78,10 +78,10 @@ class DeviceOpener::Attempt {
 
   primitives::Mutex mutex_;
   primitives::CondVar ended_;
-  bool hasEnded_ GUARDED_BY(mutex_) = false;
-  bool abandoned_ GUARDED_BY(mutex_) = false;
-  const char* errorKey_ GUARDED_BY(mutex_) = nullptr;
-  std::unique_ptr<Device> device_ GUARDED_BY(mutex_);
+  bool hasEnded_ KF_GUARDED_BY(mutex_) = false;
+  bool abandoned_ KF_GUARDED_BY(mutex_) = false;
+  const char* errorKey_ KF_GUARDED_BY(mutex_) = nullptr;
+  std::unique_ptr<Device> device_ KF_GUARDED_BY(mutex_);
 
   std::thread thread_;
 };

@@ -48,7 +48,7 @@ bool KeepAlive::isTimeoutProtocolWorking() {
 bool KeepAlive::waitForStop() {
   primitives::MutexLock lock(mutex_);
   return platform::waitFor(stopRequested_, lock, kInterval,
-                           [this]() REQUIRES(mutex_) { return stopped_; });
+                           [this]() KF_REQUIRES(mutex_) { return stopped_; });
 }
 
 void KeepAlive::timeoutProtocolThreadProc() {

@@ -16,22 +16,22 @@ class KeepAlive {
   explicit KeepAlive(QTRXProtocol& protocol) : protocol_(protocol) {}
   ~KeepAlive() { waitTimeoutProtocolThread(); }
 
-  void start() EXCLUDES(mutex_);
+  void start() KF_EXCLUDES(mutex_);
 
   // Stops the thread, and waits at most for a write that is under way. Returns whether it had been
   // started.
-  bool waitTimeoutProtocolThread() EXCLUDES(mutex_);
+  bool waitTimeoutProtocolThread() KF_EXCLUDES(mutex_);
 
  private:
-  void timeoutProtocolThreadProc() EXCLUDES(mutex_);
-  bool isTimeoutProtocolWorking() EXCLUDES(mutex_);
-  bool waitForStop() EXCLUDES(mutex_);
+  void timeoutProtocolThreadProc() KF_EXCLUDES(mutex_);
+  bool isTimeoutProtocolWorking() KF_EXCLUDES(mutex_);
+  bool waitForStop() KF_EXCLUDES(mutex_);
 
   QTRXProtocol& protocol_;
   primitives::Mutex mutex_;
   primitives::CondVar stopRequested_;
   // Checked under the lock before the thread sleeps, so that it cannot sleep through a stop.
-  bool stopped_ GUARDED_BY(mutex_) = true;
+  bool stopped_ KF_GUARDED_BY(mutex_) = true;
   // Set with stopped_: a command under way gives up its retries, which read it without the lock.
   std::atomic<bool> abandoned_ = true;
   SThread thread_{/*joinOnDestroy=*/true};

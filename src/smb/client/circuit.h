@@ -63,72 +63,72 @@ constexpr uint16_t kInitialFlags2 =
     flags2::kUnicode | flags2::kExtendedSecurity | flags2::kLongNames;
 
 struct Circuit : ConnectionObject {
-  std::string serverName GUARDED_BY(globalLock());
-  std::string localName GUARDED_BY(globalLock());
-  NetbiosAddress serverAddress GUARDED_BY(globalLock());
-  std::optional<NetbiosAddress> localAddress GUARDED_BY(globalLock());
-  uint32_t ownerId GUARDED_BY(globalLock()) = 0;
+  std::string serverName KF_GUARDED_BY(globalLock());
+  std::string localName KF_GUARDED_BY(globalLock());
+  NetbiosAddress serverAddress KF_GUARDED_BY(globalLock());
+  std::optional<NetbiosAddress> localAddress KF_GUARDED_BY(globalLock());
+  uint32_t ownerId KF_GUARDED_BY(globalLock()) = 0;
   // Of a request that is given none.
-  std::chrono::seconds timeout GUARDED_BY(globalLock()){30};
-  std::chrono::seconds reconnectTimeout GUARDED_BY(globalLock()){};
+  std::chrono::seconds timeout KF_GUARDED_BY(globalLock()){30};
+  std::chrono::seconds reconnectTimeout KF_GUARDED_BY(globalLock()){};
   // Only while the first negotiate runs.
-  const ConnectOptions* connectOptions GUARDED_BY(globalLock()) = nullptr;
+  const ConnectOptions* connectOptions KF_GUARDED_BY(globalLock()) = nullptr;
 
   // Of circuit_flag.
-  uint32_t flags GUARDED_BY(globalLock()) = 0;
-  bool cancelled GUARDED_BY(globalLock()) = false;
+  uint32_t flags KF_GUARDED_BY(globalLock()) = 0;
+  bool cancelled KF_GUARDED_BY(globalLock()) = false;
   // The credentials are those of a session setup that is under way.
-  bool loggingOn GUARDED_BY(globalLock()) = false;
-  Credentials credentials GUARDED_BY(globalLock());
-  ServerFacts server GUARDED_BY(globalLock());
-  Signing signing GUARDED_BY(globalLock());
+  bool loggingOn KF_GUARDED_BY(globalLock()) = false;
+  Credentials credentials KF_GUARDED_BY(globalLock());
+  ServerFacts server KF_GUARDED_BY(globalLock());
+  Signing signing KF_GUARDED_BY(globalLock());
 
-  uint32_t number GUARDED_BY(globalLock()) = 0;
-  uint16_t userId GUARDED_BY(globalLock()) = kNoId;
-  uint16_t headerFlags2 GUARDED_BY(globalLock()) = kInitialFlags2;
-  uint16_t nextMid GUARDED_BY(globalLock()) = 0;
-  std::set<uint16_t> midsInUse GUARDED_BY(globalLock());
+  uint32_t number KF_GUARDED_BY(globalLock()) = 0;
+  uint16_t userId KF_GUARDED_BY(globalLock()) = kNoId;
+  uint16_t headerFlags2 KF_GUARDED_BY(globalLock()) = kInitialFlags2;
+  uint16_t nextMid KF_GUARDED_BY(globalLock()) = 0;
+  std::set<uint16_t> midsInUse KF_GUARDED_BY(globalLock());
 
   // The largest request, and the largest payloads of a read and a write.
-  size_t transmitMax GUARDED_BY(globalLock()) = 0;
-  size_t readMax GUARDED_BY(globalLock()) = 0;
-  size_t writeMax GUARDED_BY(globalLock()) = 0;
+  size_t transmitMax KF_GUARDED_BY(globalLock()) = 0;
+  size_t readMax KF_GUARDED_BY(globalLock()) = 0;
+  size_t writeMax KF_GUARDED_BY(globalLock()) = 0;
 
   // Only the I/O thread changes it.
-  std::unique_ptr<NetbiosSession> transport GUARDED_BY(globalLock());
+  std::unique_ptr<NetbiosSession> transport KF_GUARDED_BY(globalLock());
   IoThread io{*this};
 
-  bool has(uint32_t flag) const REQUIRES(globalLock()) { return flags & flag; }
-  bool signs() const REQUIRES(globalLock()) { return headerFlags2 & flags2::kSignatures; }
-  Charset charset() const REQUIRES(globalLock()) {
+  bool has(uint32_t flag) const KF_REQUIRES(globalLock()) { return flags & flag; }
+  bool signs() const KF_REQUIRES(globalLock()) { return headerFlags2 & flags2::kSignatures; }
+  Charset charset() const KF_REQUIRES(globalLock()) {
     return headerFlags2 & flags2::kUnicode ? Charset::Unicode : Charset::Oem;
   }
 };
 
 struct Share : ConnectionObject {
-  std::string name GUARDED_BY(globalLock());
-  ShareType type GUARDED_BY(globalLock()) = ShareType::Disk;
-  uint16_t treeId GUARDED_BY(globalLock()) = kNoId;
+  std::string name KF_GUARDED_BY(globalLock());
+  ShareType type KF_GUARDED_BY(globalLock()) = ShareType::Disk;
+  uint16_t treeId KF_GUARDED_BY(globalLock()) = kNoId;
   // It has had a tree id.
-  bool connected GUARDED_BY(globalLock()) = false;
-  bool reconnecting GUARDED_BY(globalLock()) = false;
+  bool connected KF_GUARDED_BY(globalLock()) = false;
+  bool reconnecting KF_GUARDED_BY(globalLock()) = false;
 
   // A reconnect goes on for as long as some share is mounted or in use. It connects only the
   // mounted ones again.
-  unsigned mountCount GUARDED_BY(globalLock()) = 0;
-  bool inUse GUARDED_BY(globalLock()) = false;
+  unsigned mountCount KF_GUARDED_BY(globalLock()) = 0;
+  bool inUse KF_GUARDED_BY(globalLock()) = false;
 
   // Its requests fail rather than wait for a long reconnect.
-  bool expiresRequests GUARDED_BY(globalLock()) = false;
+  bool expiresRequests KF_GUARDED_BY(globalLock()) = false;
 
   Circuit& circuit() const { return static_cast<Circuit&>(*parent); }
 };
 
-inline const std::string& smb_circuit_password(const Circuit& circuit) REQUIRES(globalLock()) {
+inline const std::string& smb_circuit_password(const Circuit& circuit) KF_REQUIRES(globalLock()) {
   return circuit.credentials.password;
 }
 
-inline const std::string& smb_share_circuit_password(const Share& share) REQUIRES(globalLock()) {
+inline const std::string& smb_share_circuit_password(const Share& share) KF_REQUIRES(globalLock()) {
   return smb_circuit_password(share.circuit());
 }
 

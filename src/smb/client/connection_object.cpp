@@ -6,7 +6,7 @@
 namespace smb {
 namespace {
 
-void smb_co_gone(ConnectionObject& object, const Context& context) REQUIRES(globalLock()) {
+void smb_co_gone(ConnectionObject& object, const Context& context) KF_REQUIRES(globalLock()) {
   while (object.lockDepth > 0) sleepOn(&object.lockDepth);
   if (object.goneHook) {
     // The object goes whatever became of its farewell.

@@ -18,12 +18,12 @@ struct ConnectionObject {
 
   Level level = Level::CircuitList;
   // Its last use was dropped, and it is being taken down.
-  bool gone GUARDED_BY(globalLock()) = false;
-  int useCount GUARDED_BY(globalLock()) = 0;
-  int lockDepth GUARDED_BY(globalLock()) = 0;
+  bool gone KF_GUARDED_BY(globalLock()) = false;
+  int useCount KF_GUARDED_BY(globalLock()) = 0;
+  int lockDepth KF_GUARDED_BY(globalLock()) = 0;
   ConnectionObject* parent = nullptr;
   // The newest first; woken when one has been freed.
-  std::vector<ConnectionObject*> children GUARDED_BY(globalLock());
+  std::vector<ConnectionObject*> children KF_GUARDED_BY(globalLock());
 
   // Both may sleep.
   Error (*goneHook)(ConnectionObject&, const Context&) = nullptr;

@@ -16,10 +16,10 @@ namespace {
 using primitives::ScopeExit;
 using Level = ConnectionObject::Level;
 
-constinit ConnectionObject* circuitList GUARDED_BY(globalLock()) = nullptr;
-constinit uint32_t nextCircuitNumber GUARDED_BY(globalLock()) = 1;
+constinit ConnectionObject* circuitList KF_GUARDED_BY(globalLock()) = nullptr;
+constinit uint32_t nextCircuitNumber KF_GUARDED_BY(globalLock()) = 1;
 
-void forgetCredentials(Circuit& circuit) REQUIRES(globalLock()) {
+void forgetCredentials(Circuit& circuit) KF_REQUIRES(globalLock()) {
   primitives::wipe(circuit.credentials.password.data(), circuit.credentials.password.size());
   circuit.credentials = {};
   circuit.server.principal.clear();
@@ -30,7 +30,7 @@ Error smb_circuit_gone_hook(ConnectionObject& object, const Context&) {
   return io.thread ? smb_iod_post_event(io, IoEvent::Disconnect) : Error::None;
 }
 
-void smb_circuit_free(ConnectionObject& object) REQUIRES(globalLock()) {
+void smb_circuit_free(ConnectionObject& object) KF_REQUIRES(globalLock()) {
   const std::unique_ptr<Circuit> circuit(static_cast<Circuit*>(&object));
   if (circuit->io.thread) smb_iod_stop(circuit->io);
   forgetCredentials(*circuit);
@@ -38,7 +38,7 @@ void smb_circuit_free(ConnectionObject& object) REQUIRES(globalLock()) {
 
 // It is listed and locked, but has no I/O thread yet.
 Circuit& smb_circuit_create(const NegotiateRecord& record, const NetbiosAddress& server,
-                            const std::optional<NetbiosAddress>& local) REQUIRES(globalLock()) {
+                            const std::optional<NetbiosAddress>& local) KF_REQUIRES(globalLock()) {
   auto circuit = std::make_unique<Circuit>();
   smb_co_init(*circuit, Level::Circuit);
   circuit->goneHook = smb_circuit_gone_hook;
@@ -55,12 +55,13 @@ Circuit& smb_circuit_create(const NegotiateRecord& record, const NetbiosAddress&
   return *circuit.release();
 }
 
-bool canBeShared(const Circuit& circuit) REQUIRES(globalLock()) {
+bool canBeShared(const Circuit& circuit) KF_REQUIRES(globalLock()) {
   return circuit.has(circuit_flag::kHasSession) && !circuit.has(circuit_flag::kPrivate) &&
          !circuit.gone && !circuit.cancelled && circuit.io.state != IoState::Dead;
 }
 
-bool isOfWantedUser(const Circuit& circuit, const NegotiateRecord& record) REQUIRES(globalLock()) {
+bool isOfWantedUser(const Circuit& circuit, const NegotiateRecord& record)
+    KF_REQUIRES(globalLock()) {
   for (const uint32_t kind : {circuit_flag::kKerberos, circuit_flag::kGuest}) {
     if (record.requestedFlags & kind) return circuit.has(kind);
   }
@@ -69,7 +70,7 @@ bool isOfWantedUser(const Circuit& circuit, const NegotiateRecord& record) REQUI
 }
 
 Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord& record)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   if (record.requestedFlags & circuit_flag::kPrivate) return nullptr;
   for (ConnectionObject* child : circuitList->children) {
     auto& circuit = static_cast<Circuit&>(*child);
@@ -82,15 +83,15 @@ Circuit* smb_sm_find_circuit(const NetbiosAddress& server, const NegotiateRecord
 }
 
 Error smb_circuit_post_negotiate(Circuit& circuit, const Context& context,
-                                 const ConnectOptions& options) REQUIRES(globalLock()) {
+                                 const ConnectOptions& options) KF_REQUIRES(globalLock()) {
   circuit.connectOptions = &options;
-  const ScopeExit detach([&]() REQUIRES(globalLock()) { circuit.connectOptions = nullptr; });
+  const ScopeExit detach([&]() KF_REQUIRES(globalLock()) { circuit.connectOptions = nullptr; });
   return smb_iod_post_event(circuit.io, IoEvent::Negotiate, &context);
 }
 
-Error smb_circuit_post_ssnsetup(Circuit& circuit) REQUIRES(globalLock()) {
+Error smb_circuit_post_ssnsetup(Circuit& circuit) KF_REQUIRES(globalLock()) {
   circuit.loggingOn = true;
-  const ScopeExit done([&]() REQUIRES(globalLock()) { circuit.loggingOn = false; });
+  const ScopeExit done([&]() KF_REQUIRES(globalLock()) { circuit.loggingOn = false; });
   return smb_iod_post_event(circuit.io, IoEvent::SessionSetup);
 }
 
@@ -110,7 +111,7 @@ bool agreesWithSession(const Credentials& session, const SessionSetupRecord& rec
          agrees(textIn(record.password), session.password);
 }
 
-void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) REQUIRES(globalLock()) {
+void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) KF_REQUIRES(globalLock()) {
   circuit.flags &= ~circuit_flag::kFromCaller;
   circuit.flags |= record.requestedFlags & circuit_flag::kFromCaller;
   circuit.credentials.userName = textIn(record.userName);
@@ -122,7 +123,7 @@ void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) REQUIRE
 }
 
 Share* smb_circuit_find_share(const Circuit& circuit, std::string_view name)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   for (ConnectionObject* child : circuit.children) {
     auto& share = static_cast<Share&>(*child);
     if (!share.gone && share.treeId != kNoId && share.name == name) return &share;
@@ -136,7 +137,8 @@ Error smb_share_gone_hook(ConnectionObject& object, const Context& context) {
 
 void smb_share_record_free(ConnectionObject& object) { delete static_cast<Share*>(&object); }
 
-Share& smb_share_record_create(Circuit& circuit, const TreeRecord& record) REQUIRES(globalLock()) {
+Share& smb_share_record_create(Circuit& circuit, const TreeRecord& record)
+    KF_REQUIRES(globalLock()) {
   auto share = std::make_unique<Share>();
   smb_co_init(*share, Level::Share);
   share->goneHook = smb_share_gone_hook;
@@ -207,7 +209,7 @@ Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const 
   }
   if (circuit.loggingOn) return Error::InvalidArgument;
 
-  const Error error = orOutOfMemory([&]() REQUIRES(globalLock()) {
+  const Error error = orOutOfMemory([&]() KF_REQUIRES(globalLock()) {
     takeCredentials(circuit, record);
     return smb_circuit_post_ssnsetup(circuit);
   });

@@ -7,19 +7,19 @@
 
 namespace smb {
 
-void smb_sm_start() REQUIRES(globalLock());
+void smb_sm_start() KF_REQUIRES(globalLock());
 
 // Busy while any circuit exists.
-Error smb_sm_done() REQUIRES(globalLock());
+Error smb_sm_done() KF_REQUIRES(globalLock());
 
 // Sleeps until a circuit has ended, unless there is none.
-void awaitEndOfCircuit() REQUIRES(globalLock());
+void awaitEndOfCircuit() KF_REQUIRES(globalLock());
 
 // Hands the caller one use of a circuit. That is one with a session to the same address, of the
 // same owner and user, if there is one, which the record's options then say; and else a new one,
 // with which it negotiates.
 Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& circuit,
-                     ConnectOptions& options) REQUIRES(globalLock());
+                     ConnectOptions& options) KF_REQUIRES(globalLock());
 
 // On a circuit that has a session it sends nothing, and only compares the credentials given. After
 // a failure it may be called again; while one is under way it answers InvalidArgument.

@@ -27,7 +27,7 @@ struct Driver {
 };
 
 // Null while the device is not loaded. It changes only under the device mutex as well.
-constinit Driver* driver GUARDED_BY(globalLock()) PT_GUARDED_BY(globalLock()) = nullptr;
+constinit Driver* driver KF_GUARDED_BY(globalLock()) KF_PT_GUARDED_BY(globalLock()) = nullptr;
 
 lck_mtx& deviceMutex() {
   static primitives::Immortal<ReadyMutex> mutex;
@@ -35,28 +35,28 @@ lck_mtx& deviceMutex() {
 }
 
 // Keeps opens, closes, the load and the unload apart even while they sleep.
-class [[nodiscard]] SCOPED_CAPABILITY DeviceLock {
+class [[nodiscard]] KF_SCOPED_CAPABILITY DeviceLock {
  public:
-  DeviceLock() ACQUIRE(deviceMutex(), globalLock()) {
+  DeviceLock() KF_ACQUIRE(deviceMutex(), globalLock()) {
     lck_mtx_lock(deviceMutex());
     lck_mtx_lock(globalLock());
   }
   DeviceLock(const DeviceLock&) = delete;
   DeviceLock& operator=(const DeviceLock&) = delete;
-  ~DeviceLock() RELEASE() {
+  ~DeviceLock() KF_RELEASE() {
     lck_mtx_unlock(globalLock());
     lck_mtx_unlock(deviceMutex());
   }
 };
 
-Error findOpen(DeviceNumber number, std::shared_ptr<Device>& device) REQUIRES(globalLock()) {
+Error findOpen(DeviceNumber number, std::shared_ptr<Device>& device) KF_REQUIRES(globalLock()) {
   const DeviceNumber minor = number & kMinorMask;
   if (driver && minor < kMinorCount) device = driver->minors[minor];
   if (!device) return Error::NoSuchAddress;
   return device->open ? Error::None : Error::BadDescriptor;
 }
 
-Error createMinor() REQUIRES(globalLock()) {
+Error createMinor() KF_REQUIRES(globalLock()) {
   const auto slot = std::ranges::find(driver->minors, std::shared_ptr<Device>());
   if (slot == driver->minors.end()) {
     debugPrint("smb: %d minor devices!", kMinorCount);
@@ -103,7 +103,7 @@ Error smb_device_open(DeviceNumber number) {
   if (!driver || driver->unloading || minor >= kMinorCount) return Error::NoDevice;
   Device* device = driver->minors[minor].get();
   if (!device || minor == kCloneMinor) {
-    return orOutOfMemory([]() REQUIRES(globalLock()) { return createMinor(); });
+    return orOutOfMemory([]() KF_REQUIRES(globalLock()) { return createMinor(); });
   }
   return std::exchange(device->open, true) ? Error::Busy : Error::None;
 }
@@ -123,7 +123,7 @@ Error smb_device_control(DeviceNumber number, Control command, void* argument) {
   std::shared_ptr<Device> device;
   if (const Error error = findOpen(number, device); failed(error)) return error;
   return orOutOfMemory(
-      [&]() REQUIRES(globalLock()) { return runCommand(*device, command, argument); });
+      [&]() KF_REQUIRES(globalLock()) { return runCommand(*device, command, argument); });
 }
 
 Error markShareInUse(DeviceNumber number, bool inUse) {

@@ -29,7 +29,7 @@ void unbind(auto*& field, const Context& context) {
 
 // While the command slept, another thread may have closed the minor or filled the field.
 template <typename Object>
-Error bind(const Call& call, Object*& field, Object* object) REQUIRES(globalLock()) {
+Error bind(const Call& call, Object*& field, Object* object) KF_REQUIRES(globalLock()) {
   if (call.device.open && !field) {
     field = object;
     return Error::None;
@@ -38,39 +38,39 @@ Error bind(const Call& call, Object*& field, Object* object) REQUIRES(globalLock
   return call.device.open ? Error::AlreadyConnected : Error::BadDescriptor;
 }
 
-Error negotiate(const Call& call) REQUIRES(globalLock()) {
+Error negotiate(const Call& call) KF_REQUIRES(globalLock()) {
   Circuit* circuit = nullptr;
   const Error error = smb_devreq_negotiate(call.record<NegotiateRecord>(), call.context, circuit,
                                            call.device.connectOptions);
   return failed(error) ? error : bind(call, call.device.circuit, circuit);
 }
 
-Error setUpSession(const Call& call) REQUIRES(globalLock()) {
+Error setUpSession(const Call& call) KF_REQUIRES(globalLock()) {
   return smb_sm_ssnsetup(*call.device.circuit, call.record<SessionSetupRecord>(), call.context);
 }
 
-Error connectTree(const Call& call) REQUIRES(globalLock()) {
+Error connectTree(const Call& call) KF_REQUIRES(globalLock()) {
   Share* share = nullptr;
   const Error error =
       smb_sm_tcon(*call.device.circuit, call.record<TreeRecord>(), share, call.context);
   return failed(error) ? error : bind(call, call.device.share, share);
 }
 
-Error disconnectTree(const Call& call) REQUIRES(globalLock()) {
+Error disconnectTree(const Call& call) KF_REQUIRES(globalLock()) {
   unbind(call.device.share, call.context);
   return Error::None;
 }
 
-Error sendSimpleRequest(const Call& call) REQUIRES(globalLock()) {
+Error sendSimpleRequest(const Call& call) KF_REQUIRES(globalLock()) {
   return smb_devreq_simple(call.record<SimpleRequestRecord>(), *call.device.share, call.context);
 }
 
-Error transact(const Call& call) REQUIRES(globalLock()) {
+Error transact(const Call& call) KF_REQUIRES(globalLock()) {
   return smb_devreq_t2(*call.device.share, call.record<TransactionRecord>(), call.context);
 }
 
 template <Direction direction>
-Error transfer(const Call& call) REQUIRES(globalLock()) {
+Error transfer(const Call& call) KF_REQUIRES(globalLock()) {
   return transferFileData(*call.device.share, call.record<TransferRecord>(), direction,
                           call.context);
 }
@@ -80,12 +80,12 @@ Error endSession(const Call& call) {
   return Error::None;
 }
 
-Error interrupt(const Call& call) REQUIRES(globalLock()) {
+Error interrupt(const Call& call) KF_REQUIRES(globalLock()) {
   call.device.connectOptions.interrupted = true;
   return Error::None;
 }
 
-Error cancel(const Call& call) REQUIRES(globalLock()) {
+Error cancel(const Call& call) KF_REQUIRES(globalLock()) {
   if (std::exchange(call.device.cancelled, true)) return Error::None;
   if (Circuit* circuit = call.device.circuit) {
     circuit->cancelled = true;
@@ -94,24 +94,24 @@ Error cancel(const Call& call) REQUIRES(globalLock()) {
   return interrupt(call);
 }
 
-Error getSessionState(const Call& call) REQUIRES(globalLock()) {
+Error getSessionState(const Call& call) KF_REQUIRES(globalLock()) {
   const Circuit* circuit = call.device.circuit;
   const bool isConnected = circuit && !smb_nbst_fatal(circuit->transport.get(), Error::None);
   call.record<uint16_t>() = uint16_t(isConnected ? Error::AlreadyConnected : Error::NotConnected);
   return Error::None;
 }
 
-Error getHeaderFlags2(const Call& call) REQUIRES(globalLock()) {
+Error getHeaderFlags2(const Call& call) KF_REQUIRES(globalLock()) {
   call.record<uint16_t>() = call.device.circuit->headerFlags2;
   return Error::None;
 }
 
-Error getCircuitFlags(const Call& call) REQUIRES(globalLock()) {
+Error getCircuitFlags(const Call& call) KF_REQUIRES(globalLock()) {
   call.record<uint32_t>() = call.device.circuit->flags;
   return Error::None;
 }
 
-Error getServerNames(const Call& call) REQUIRES(globalLock()) {
+Error getServerNames(const Call& call) KF_REQUIRES(globalLock()) {
   const ServerFacts& server = call.device.circuit->server;
   auto& names = call.record<ServerNamesRecord>();
   if (!server.operatingSystem.empty()) {
@@ -152,7 +152,7 @@ constexpr Rule kRules[] = {
     {Control::ServerNames, Argument::Output, Needs::Circuit, getServerNames, kSurvivesCancel},
 };
 
-Error check(Needs needs, const Device& device) REQUIRES(globalLock()) {
+Error check(Needs needs, const Device& device) KF_REQUIRES(globalLock()) {
   if (needs == Needs::Nothing) return Error::None;
   if (needs == Needs::Share) return device.share ? Error::None : Error::NotConnected;
   if (needs != Needs::Circuit && device.share) return Error::AlreadyConnected;

@@ -8,11 +8,11 @@ namespace smb {
 // It holds one use of its circuit and of its share.
 // Its commands, its close and the device's entry points touch it under the global lock.
 struct Device {
-  Circuit* circuit GUARDED_BY(globalLock()) = nullptr;
-  Share* share GUARDED_BY(globalLock()) = nullptr;
-  ConnectOptions connectOptions GUARDED_BY(globalLock());
-  bool open GUARDED_BY(globalLock()) = false;
-  bool cancelled GUARDED_BY(globalLock()) = false;
+  Circuit* circuit KF_GUARDED_BY(globalLock()) = nullptr;
+  Share* share KF_GUARDED_BY(globalLock()) = nullptr;
+  ConnectOptions connectOptions KF_GUARDED_BY(globalLock());
+  bool open KF_GUARDED_BY(globalLock()) = false;
+  bool cancelled KF_GUARDED_BY(globalLock()) = false;
 };
 
 // NoDevice for a command that is unknown.

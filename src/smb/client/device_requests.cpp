@@ -12,7 +12,7 @@ namespace smb {
 namespace {
 
 void smb_copy_principal_user(const Circuit& circuit, std::span<char> destination)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   const std::string_view principal = circuit.credentials.clientPrincipal;
   if (!principal.empty()) smb_bounded_copy(destination, principal.substr(0, principal.find('@')));
 }
@@ -62,7 +62,7 @@ Error copyBlock(Packet block, Address& address, uint16_t& limit) {
 }  // namespace
 
 Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circuit*& circuit,
-                           ConnectOptions& options) REQUIRES(globalLock()) {
+                           ConnectOptions& options) KF_REQUIRES(globalLock()) {
   record.options &= ~NegotiateRecord::kReused;
   if (const Error error = smb_sm_connect(record, context, circuit, options); failed(error)) {
     return error;

@@ -9,7 +9,7 @@ namespace smb {
 
 // Hands the caller one use of the circuit that it reports on.
 Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circuit*& circuit,
-                           ConnectOptions& options) REQUIRES(globalLock());
+                           ConnectOptions& options) KF_REQUIRES(globalLock());
 
 // NotPermitted for the commands that the client keeps to itself, BadReply when the reply does not
 // fit.

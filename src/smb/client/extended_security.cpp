@@ -26,7 +26,7 @@ struct Exchange {
   uint16_t action = 0;
 };
 
-Error sendChunk(smb_rq& rq, Circuit& circuit, ByteView chunk) REQUIRES(globalLock()) {
+Error sendChunk(smb_rq& rq, Circuit& circuit, ByteView chunk) KF_REQUIRES(globalLock()) {
   if (const Error error = beginSessionSetup(rq, circuit); failed(error)) return error;
   mb_add_u16le(rq.message, uint16_t(chunk.size()));
   putCapabilities(rq);
@@ -35,7 +35,7 @@ Error sendChunk(smb_rq& rq, Circuit& circuit, ByteView chunk) REQUIRES(globalLoc
   return smb_rq_run(rq);
 }
 
-Error readAnswer(Circuit& circuit, md_chain& reply, Exchange& exchange) REQUIRES(globalLock()) {
+Error readAnswer(Circuit& circuit, md_chain& reply, Exchange& exchange) KF_REQUIRES(globalLock()) {
   if (md_get_u8(reply) != kReplyWords) return Error::BadReply;
   skipBytes(reply, kNoAndX.size());
   exchange.action = md_get_u16le(reply);
@@ -54,7 +54,7 @@ Error readAnswer(Circuit& circuit, md_chain& reply, Exchange& exchange) REQUIRES
 }
 
 // A long token takes several requests, each but the last answered with a call for more.
-Error smb_gss_ssandx(Circuit& circuit, Exchange& exchange) REQUIRES(globalLock()) {
+Error smb_gss_ssandx(Circuit& circuit, Exchange& exchange) KF_REQUIRES(globalLock()) {
   ByteView token = exchange.token;
   const size_t chunkSize = circuit.server.maxBuffer - kSessionSetupOverhead;
   while (true) {
@@ -103,7 +103,7 @@ Error smb_gss_init_ntlmssp(Circuit& circuit, Exchange& exchange) {
   return Error::Authentication;
 }
 
-Error authenticate(Circuit& circuit, Exchange& exchange) REQUIRES(globalLock()) {
+Error authenticate(Circuit& circuit, Exchange& exchange) KF_REQUIRES(globalLock()) {
   const bool wantsKerberos = circuit.has(circuit_flag::kKerberos);
   while (true) {
     Error error = wantsKerberos ? Error::Authentication : smb_gss_init_ntlmssp(circuit, exchange);

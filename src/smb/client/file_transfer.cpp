@@ -29,7 +29,7 @@ bool fitsCoreOffsets(const uio& transfer) {
 }
 
 // The core read and write have the same words.
-Error beginCoreRequest(smb_rq& rq, Command command, const Piece& piece) REQUIRES(globalLock()) {
+Error beginCoreRequest(smb_rq& rq, Command command, const Piece& piece) KF_REQUIRES(globalLock()) {
   if (const Error error = smb_rq_setup(rq, piece.share, command, piece.context); failed(error)) {
     return error;
   }
@@ -43,7 +43,7 @@ Error beginCoreRequest(smb_rq& rq, Command command, const Piece& piece) REQUIRES
 }
 
 // The words of both AndX commands start and end alike.
-Error beginAndXWords(smb_rq& rq, Command command, const Piece& piece) REQUIRES(globalLock()) {
+Error beginAndXWords(smb_rq& rq, Command command, const Piece& piece) KF_REQUIRES(globalLock()) {
   if (const Error error = smb_rq_setup(rq, piece.share, command, piece.context); failed(error)) {
     return error;
   }
@@ -54,7 +54,7 @@ Error beginAndXWords(smb_rq& rq, Command command, const Piece& piece) REQUIRES(g
   return Error::None;
 }
 
-void endAndXWords(smb_rq& rq, const Piece& piece) REQUIRES(globalLock()) {
+void endAndXWords(smb_rq& rq, const Piece& piece) KF_REQUIRES(globalLock()) {
   mb_add_u32le(rq.message, uint32_t(uio_position(piece.transfer) >> 32));
   smb_rq_wend(rq);
 }
@@ -68,7 +68,7 @@ Error takeData(md_chain& reply, Piece& piece) {
   return md_get_uio(reply, piece.transfer, piece.moved);
 }
 
-Error smb_cmd_read_andx(Piece& piece) REQUIRES(globalLock()) {
+Error smb_cmd_read_andx(Piece& piece) KF_REQUIRES(globalLock()) {
   smb_rq rq;
   if (const Error error = beginAndXWords(rq, Command::ReadAndX, piece); failed(error)) return error;
   mb_add_u16le(rq.message, uint16_t(piece.length));        // MaxCount
@@ -91,7 +91,7 @@ Error smb_cmd_read_andx(Piece& piece) REQUIRES(globalLock()) {
   return takeData(rq.reply, piece);
 }
 
-Error coreRead(Piece& piece) REQUIRES(globalLock()) {
+Error coreRead(Piece& piece) KF_REQUIRES(globalLock()) {
   if (!fitsCoreOffsets(piece.transfer)) return Error::TooLarge;
   smb_rq rq;
   if (const Error error = beginCoreRequest(rq, Command::Read, piece); failed(error)) return error;
@@ -104,7 +104,7 @@ Error coreRead(Piece& piece) REQUIRES(globalLock()) {
   return takeData(rq.reply, piece);
 }
 
-Error smb_cmd_write_andx(Piece& piece) REQUIRES(globalLock()) {
+Error smb_cmd_write_andx(Piece& piece) KF_REQUIRES(globalLock()) {
   smb_rq rq;
   if (const Error error = beginAndXWords(rq, Command::WriteAndX, piece); failed(error)) {
     return error;
@@ -132,7 +132,7 @@ Error smb_cmd_write_andx(Piece& piece) REQUIRES(globalLock()) {
   return checkCount(rq.reply, piece);
 }
 
-Error coreWrite(Piece& piece) REQUIRES(globalLock()) {
+Error coreWrite(Piece& piece) KF_REQUIRES(globalLock()) {
   if (!fitsCoreOffsets(piece.transfer)) return Error::TooLarge;
   smb_rq rq;
   if (const Error error = beginCoreRequest(rq, Command::Write, piece); failed(error)) return error;

@@ -20,7 +20,7 @@ namespace {
 // Time-outs are looked at this often at least.
 constexpr auto kIdleSleep = std::chrono::seconds(2);
 
-void openTransport(IoThread& io) REQUIRES(globalLock()) {
+void openTransport(IoThread& io) KF_REQUIRES(globalLock()) {
   io.circuit.transport = std::make_unique<NetbiosSession>(NetbiosSession{
       .upcall = [&io] { smb_iod_transport_upcall(io); },
       .channel = &io,
@@ -29,7 +29,7 @@ void openTransport(IoThread& io) REQUIRES(globalLock()) {
   });
 }
 
-void closeTransport(IoThread& io) REQUIRES(globalLock()) {
+void closeTransport(IoThread& io) KF_REQUIRES(globalLock()) {
   if (const auto transport = std::move(io.circuit.transport)) {
     // One that has no connection left needs no ending.
     static_cast<void>(smb_nbst_disconnect(*transport));
@@ -37,7 +37,7 @@ void closeTransport(IoThread& io) REQUIRES(globalLock()) {
 }
 
 Error requireState(const IoThread& io, IoState wanted, const char* function)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   if (io.state == wanted) return Error::None;
   if (io.state == IoState::Dead) return Error::NotConnected;
   if (io.state == IoState::Active) {
@@ -48,7 +48,7 @@ Error requireState(const IoThread& io, IoState wanted, const char* function)
   return Error::InvalidArgument;
 }
 
-Error connectAndNegotiate(IoThread& io, const Context* caller) REQUIRES(globalLock()) {
+Error connectAndNegotiate(IoThread& io, const Context* caller) KF_REQUIRES(globalLock()) {
   Circuit& circuit = io.circuit;
   io.state = IoState::Connecting;
   openTransport(io);
@@ -59,7 +59,7 @@ Error connectAndNegotiate(IoThread& io, const Context* caller) REQUIRES(globalLo
   return smb_smb_negotiate(circuit, io.context, caller);
 }
 
-Error smb_iod_negotiate(IoThread& io, const Context* caller) REQUIRES(globalLock()) {
+Error smb_iod_negotiate(IoThread& io, const Context* caller) KF_REQUIRES(globalLock()) {
   if (const Error error = requireState(io, IoState::NotConnected, __func__); failed(error)) {
     return error;
   }
@@ -73,7 +73,7 @@ Error smb_iod_negotiate(IoThread& io, const Context* caller) REQUIRES(globalLock
   return error;
 }
 
-void smb_iod_logoff_and_close(IoThread& io) REQUIRES(globalLock()) {
+void smb_iod_logoff_and_close(IoThread& io) KF_REQUIRES(globalLock()) {
   if (io.state == IoState::Active) {
     // The connection ends whether the server has heard the farewell or not.
     static_cast<void>(smb_smb_ssnclose(io.circuit, io.context));
@@ -84,7 +84,7 @@ void smb_iod_logoff_and_close(IoThread& io) REQUIRES(globalLock()) {
   closeTransport(io);
 }
 
-Error handle(IoThread& io, const IoThread::PostedEvent& posted) REQUIRES(globalLock()) {
+Error handle(IoThread& io, const IoThread::PostedEvent& posted) KF_REQUIRES(globalLock()) {
   switch (posted.event) {
     case IoEvent::Negotiate:
       return smb_iod_negotiate(io, posted.caller);
@@ -101,7 +101,7 @@ Error handle(IoThread& io, const IoThread::PostedEvent& posted) REQUIRES(globalL
 }
 
 // Without memory there is no telling how far a message had come, so the connection is given up.
-Error runOrDie(IoThread& io, auto step) REQUIRES(globalLock()) {
+Error runOrDie(IoThread& io, auto step) KF_REQUIRES(globalLock()) {
   try {
     return step();
   } catch (const std::bad_alloc&) {
@@ -111,22 +111,22 @@ Error runOrDie(IoThread& io, auto step) REQUIRES(globalLock()) {
   }
 }
 
-void smb_iod_run_once(IoThread& io) REQUIRES(globalLock()) {
+void smb_iod_run_once(IoThread& io) KF_REQUIRES(globalLock()) {
   while (!io.events.empty() && !io.reconnecting) {
     IoThread::PostedEvent& posted = *io.events.front();
     io.events.pop_front();
-    posted.result = runOrDie(io, [&]() REQUIRES(globalLock()) { return handle(io, posted); });
+    posted.result = runOrDie(io, [&]() KF_REQUIRES(globalLock()) { return handle(io, posted); });
     smbp_wakeup(&posted);
   }
   smb_iod_sendall(io);
   smb_iod_recvall(io);
 }
 
-void run(IoThread& io) REQUIRES(globalLock()) {
+void run(IoThread& io) KF_REQUIRES(globalLock()) {
   while (!io.shutdown) {
     io.hasWork = false;
     // A shortage there has marked the circuit dead, which the loop sees.
-    static_cast<void>(runOrDie(io, [&]() REQUIRES(globalLock()) {
+    static_cast<void>(runOrDie(io, [&]() KF_REQUIRES(globalLock()) {
       smb_iod_run_once(io);
       if (io.reconnecting) smb_iod_reconnect(io);
       return Error::None;
@@ -144,7 +144,7 @@ Error smb_iod_create(IoThread& io) {
   assertGlobalLockHeld();
   io.lastSend = io.lastReceive = smbp_uptime();
   const Error error =
-      smbp_kernel_thread_start([&io]() REQUIRES(globalLock()) { run(io); }, io.thread);
+      smbp_kernel_thread_start([&io]() KF_REQUIRES(globalLock()) { run(io); }, io.thread);
   if (!failed(error)) return Error::None;
   debugPrint("!ERROR! %s: can't start the I/O thread result = %d\n", __func__, error);
   return Error::OutOfMemory;

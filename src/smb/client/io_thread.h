@@ -31,19 +31,20 @@ struct IoThread {
   KernelThread* thread = nullptr;
   Context context;
 
-  IoState state GUARDED_BY(globalLock()) = IoState::NotConnected;
-  bool hasWork GUARDED_BY(globalLock()) = false;  // it does not sleep while this is set
-  bool shutdown GUARDED_BY(globalLock()) = false;
-  bool reconnecting GUARDED_BY(globalLock()) = false;
+  IoState state KF_GUARDED_BY(globalLock()) = IoState::NotConnected;
+  bool hasWork KF_GUARDED_BY(globalLock()) = false;  // it does not sleep while this is set
+  bool shutdown KF_GUARDED_BY(globalLock()) = false;
+  bool reconnecting KF_GUARDED_BY(globalLock()) = false;
   // From then until a share is next answered.
-  bool slowReconnect GUARDED_BY(globalLock()) = false;
+  bool slowReconnect KF_GUARDED_BY(globalLock()) = false;
 
-  std::list<PostedEvent*> events GUARDED_BY(globalLock());
-  std::list<smb_rq*> requests GUARDED_BY(globalLock());  // in sending order; woken when one leaves
+  std::list<PostedEvent*> events KF_GUARDED_BY(globalLock());
+  std::list<smb_rq*> requests
+      KF_GUARDED_BY(globalLock());  // in sending order; woken when one leaves
 
-  Instant lastSend GUARDED_BY(globalLock());
-  Instant lastReceive GUARDED_BY(globalLock());
-  Instant reconnectStart GUARDED_BY(globalLock());
+  Instant lastSend KF_GUARDED_BY(globalLock());
+  Instant lastReceive KF_GUARDED_BY(globalLock());
+  Instant reconnectStart KF_GUARDED_BY(globalLock());
 };
 
 // OutOfMemory when the thread cannot be started.

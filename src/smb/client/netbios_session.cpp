@@ -46,7 +46,7 @@ struct SessionPacket {
   Packet body;
 };
 
-Error sendPacket(NetbiosSession& session, Type type, Packet body) REQUIRES(globalLock()) {
+Error sendPacket(NetbiosSession& session, Type type, Packet body) KF_REQUIRES(globalLock()) {
   const size_t length = mbuf_packet_length(body.get());
   if (length > kMaxLength) return Error::TooLarge;
   primitives::storeBig<uint32_t>(mbuf_make_room_before(body, kHeaderSize).data(),
@@ -60,7 +60,7 @@ Error closedByServer(const char* function) {
 }
 
 // Never waits. What has come of a header stays in the session for the next call.
-Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) REQUIRES(globalLock()) {
+Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) KF_REQUIRES(globalLock()) {
   if (!smbp_sock_isconnected(session.socket.get())) return Error::BrokenPipe;
   while (session.headerFill < kHeaderSize) {
     size_t received = 0;
@@ -107,7 +107,7 @@ Error receivePiece(SocketRecord& socket, size_t size, Packet& body) {
 }
 
 // The next packet that is not a keep-alive.
-Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) REQUIRES(globalLock()) {
+Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) KF_REQUIRES(globalLock()) {
   do {
     if (const Error error = nbssn_recvhdr(session, packet); failed(error)) return error;
     for (size_t done = 0; done < packet.length; done += kPieceSize) {
@@ -129,7 +129,7 @@ Error setBufferSize(SocketRecord& socket, SocketOption option, size_t& size) {
   return error;
 }
 
-Error openSocket(NetbiosSession& session) REQUIRES(globalLock()) {
+Error openSocket(NetbiosSession& session) KF_REQUIRES(globalLock()) {
   if (const Error error = smbp_sock_socket(session.upcall, session.socket); failed(error)) {
     return error;
   }
@@ -162,7 +162,7 @@ Socket startRival(SocketAddress peer) {
 // From the second step on, a connect to port 139 may race the one asked for. Whichever connects
 // first wins, at the moment it does.
 Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry139)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   Error error = openSocket(session);
   if (!failed(error)) error = smbp_sock_connect(*session.socket, peer);
   if (error == Error::InProgress) error = smbp_sock_connectwait(*session.socket, kConnectStep);
@@ -180,7 +180,7 @@ Error nb_tcp_connect(NetbiosSession& session, SocketAddress peer, bool alsoTry13
 }
 
 Error exchangeSessionRequest(NetbiosSession& session, const Bytes& calledName,
-                             SessionPacket& response) REQUIRES(globalLock()) {
+                             SessionPacket& response) KF_REQUIRES(globalLock()) {
   const Bytes& callingName = session.local->name;
   if (calledName.front() == 0 || callingName.front() == 0) return Error::InvalidArgument;
   mb_chain request;
@@ -211,7 +211,7 @@ SocketAddress retargetAddress(const SessionPacket& response) {
 }
 
 Error requestSession(NetbiosSession& session, const Bytes& calledName, bool alsoTry139)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   for (int retargets = 0;; ++retargets) {
     SessionPacket response;
     if (const Error error = exchangeSessionRequest(session, calledName, response); failed(error)) {
@@ -277,7 +277,7 @@ Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
     debugPrint("!ERROR! %s: attempt to reenter session layer!", __func__);
     return Error::WouldBlock;
   }
-  const primitives::ScopeExit leave([&]() REQUIRES(globalLock()) { session.receiving = false; });
+  const primitives::ScopeExit leave([&]() KF_REQUIRES(globalLock()) { session.receiving = false; });
   while (true) {
     SessionPacket packet;
     if (const Error error = nbssn_recv(session, packet); failed(error)) return error;

@@ -17,26 +17,26 @@ constexpr size_t kSocketBufferSize = 131072;
 
 struct NetbiosSession {
   // Called when data has come. It must wake `channel`.
-  std::function<void()> upcall GUARDED_BY(globalLock());
-  Channel channel GUARDED_BY(globalLock()) = nullptr;
+  std::function<void()> upcall KF_GUARDED_BY(globalLock());
+  Channel channel KF_GUARDED_BY(globalLock()) = nullptr;
 
   // Asked between the steps of a slow connect, which an error ends.
-  std::function<Error()> shouldGiveUp GUARDED_BY(globalLock());
+  std::function<Error()> shouldGiveUp KF_GUARDED_BY(globalLock());
 
   // Needed to connect.
-  std::optional<NetbiosAddress> local GUARDED_BY(globalLock());
+  std::optional<NetbiosAddress> local KF_GUARDED_BY(globalLock());
 
   // A connect lowers the sizes to what the system grants, and raises the time-out on a slow route.
-  size_t sendBufferSize GUARDED_BY(globalLock()) = kSocketBufferSize;
-  size_t receiveBufferSize GUARDED_BY(globalLock()) = kSocketBufferSize;
-  Duration timeout GUARDED_BY(globalLock()) = std::chrono::seconds(15);
+  size_t sendBufferSize KF_GUARDED_BY(globalLock()) = kSocketBufferSize;
+  size_t receiveBufferSize KF_GUARDED_BY(globalLock()) = kSocketBufferSize;
+  Duration timeout KF_GUARDED_BY(globalLock()) = std::chrono::seconds(15);
 
-  Socket socket GUARDED_BY(globalLock());
-  bool established GUARDED_BY(globalLock()) = false;
-  bool receiving GUARDED_BY(globalLock()) = false;
+  Socket socket KF_GUARDED_BY(globalLock());
+  bool established KF_GUARDED_BY(globalLock()) = false;
+  bool receiving KF_GUARDED_BY(globalLock()) = false;
   // Of the packet that is coming in.
-  std::array<uint8_t, 4> header GUARDED_BY(globalLock());
-  size_t headerFill GUARDED_BY(globalLock()) = 0;
+  std::array<uint8_t, 4> header KF_GUARDED_BY(globalLock());
+  size_t headerFill KF_GUARDED_BY(globalLock()) = 0;
 };
 
 // With `alsoTry139`, a slow connect races one to port 139, and fails with ConnectionRefused when

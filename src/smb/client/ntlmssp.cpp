@@ -65,11 +65,11 @@ Bytes beginMessage(MessageType type) {
   return message;
 }
 
-uint32_t charsetFlag(const Circuit& circuit) REQUIRES(globalLock()) {
+uint32_t charsetFlag(const Circuit& circuit) KF_REQUIRES(globalLock()) {
   return circuit.server.charset() == Charset::Unicode ? flag::kUnicode : flag::kOem;
 }
 
-uint32_t clientFlags(const Circuit& circuit) REQUIRES(globalLock()) {
+uint32_t clientFlags(const Circuit& circuit) KF_REQUIRES(globalLock()) {
   uint32_t flags = flag::k56Bit | flag::k128Bit | flag::kNtlm | flag::kRequestTarget;
   // A server that was promised this would not accept plain LM and NTLM responses.
   if (!circuit.has(circuit_flag::kNtlmResponses)) flags |= flag::kExtendedSessionSecurity;
@@ -78,7 +78,7 @@ uint32_t clientFlags(const Circuit& circuit) REQUIRES(globalLock()) {
 }
 
 void CheckIfServerForcesAllAuthenticationToGuest(Circuit& circuit, ByteView information)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   for (ByteReader pairs(information); pairs.remaining() >= kPairHeaderSize;) {
     const auto id = PairId(pairs.u16le());
     const uint16_t length = pairs.u16le();
@@ -95,7 +95,7 @@ void CheckIfServerForcesAllAuthenticationToGuest(Circuit& circuit, ByteView info
 }
 
 void takeServerDomain(Circuit& circuit, ByteView name, uint32_t serverFlags)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   std::string& domain = circuit.credentials.domain;
   if (!domain.empty() || !circuit.has(circuit_flag::kTakeServerDomain)) return;
   domain = serverFlags & flag::kUnicode ? smb_ucs2_to_utf8_string(name, {}) : textIn(name);
@@ -104,7 +104,7 @@ void takeServerDomain(Circuit& circuit, ByteView name, uint32_t serverFlags)
   debugPrint("%s: Using servers domain %s.\n", "parse_ntlmssp_negotiate_challenge", domain);
 }
 
-bool agreesOnCharset(const Circuit& circuit, uint32_t serverFlags) REQUIRES(globalLock()) {
+bool agreesOnCharset(const Circuit& circuit, uint32_t serverFlags) KF_REQUIRES(globalLock()) {
   if (serverFlags & charsetFlag(circuit)) return true;
   debugPrint(
       circuit.server.charset() == Charset::Unicode
@@ -120,7 +120,7 @@ struct Responses {
 };
 
 Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses& responses)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   const Credentials& credentials = circuit.credentials;
   const Challenge& challenge = circuit.server.challenge;
   Challenge nonce;
@@ -135,7 +135,7 @@ Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses&
   return responses.nt.size() <= kMaxCount ? Error::None : Error::BadReply;
 }
 
-Error respondWithNtlm(Circuit& circuit, Responses& responses) REQUIRES(globalLock()) {
+Error respondWithNtlm(Circuit& circuit, Responses& responses) KF_REQUIRES(globalLock()) {
   if (circuit.has(circuit_flag::kNtlmV2Required)) return Error::Authentication;
   const std::string& password = smb_circuit_password(circuit);
   const auto hash = smb_make_nt_hash(password);
@@ -150,7 +150,7 @@ Error respondWithNtlm(Circuit& circuit, Responses& responses) REQUIRES(globalLoc
 }
 
 Error respond(Circuit& circuit, ByteView targetInformation, Responses& responses)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   if (circuit.has(circuit_flag::kAnonymous)) {
     responses.lm.push_back(0);
     return Error::None;
@@ -161,7 +161,7 @@ Error respond(Circuit& circuit, ByteView targetInformation, Responses& responses
 }
 
 std::optional<Bytes> nameOnWire(const Circuit& circuit, std::string_view name)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   constexpr size_t kMostBytesPerByte = 2;
   Bytes bytes(kMostBytesPerByte * name.size());
   size_t size = 0;

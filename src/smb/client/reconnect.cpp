@@ -28,11 +28,11 @@ struct Outcome {
 // In whose name the steps of a reconnect report.
 constexpr char kReconnect[] = "smb_iod_reconnect";
 
-bool isMounted(const Share& share) REQUIRES(globalLock()) {
+bool isMounted(const Share& share) KF_REQUIRES(globalLock()) {
   return !share.gone && share.mountCount > 0;
 }
 
-bool isBusy(const ConnectionObject* child) REQUIRES(globalLock()) {
+bool isBusy(const ConnectionObject* child) KF_REQUIRES(globalLock()) {
   const auto& share = static_cast<const Share&>(*child);
   return isMounted(share) || (share.inUse && !share.gone);
 }
@@ -46,7 +46,7 @@ void pause(IoThread& io) {
   }
 }
 
-Outcome connect(IoThread& io, int& pauses) REQUIRES(globalLock()) {
+Outcome connect(IoThread& io, int& pauses) KF_REQUIRES(globalLock()) {
   Circuit& circuit = io.circuit;
   Error error = smb_iod_should_give_up(circuit);
   if (!failed(error)) error = smb_nbst_connect(*circuit.transport, circuit.serverAddress, false);
@@ -62,7 +62,7 @@ Outcome connect(IoThread& io, int& pauses) REQUIRES(globalLock()) {
   return {error, true};
 }
 
-Outcome negotiate(IoThread& io) REQUIRES(globalLock()) {
+Outcome negotiate(IoThread& io) KF_REQUIRES(globalLock()) {
   smb_circuit_prepare_reconnect(io.circuit);
   io.state = IoState::Negotiating;
   const Error error = smb_smb_negotiate(io.circuit, io.context, nullptr);
@@ -78,7 +78,7 @@ Outcome negotiate(IoThread& io) REQUIRES(globalLock()) {
 }
 
 // A server that has only just come back may not be ready to check a password.
-Outcome logOn(IoThread& io) REQUIRES(globalLock()) {
+Outcome logOn(IoThread& io) KF_REQUIRES(globalLock()) {
   Error error = smb_iod_ssnsetup(io);
   if (!failed(error)) return {};
   debugPrint("%s: The authentication failed to %s with an error of %d\n", kReconnect,
@@ -94,7 +94,7 @@ Outcome logOn(IoThread& io) REQUIRES(globalLock()) {
   return {Error::Authentication, true};
 }
 
-Error restoreSession(IoThread& io) REQUIRES(globalLock()) {
+Error restoreSession(IoThread& io) KF_REQUIRES(globalLock()) {
   for (int pauses = 1;;) {
     io.state = IoState::Connecting;
     // There may be no connection left to end.
@@ -111,7 +111,7 @@ Error restoreSession(IoThread& io) REQUIRES(globalLock()) {
   }
 }
 
-Error restoreShares(IoThread& io) REQUIRES(globalLock()) {
+Error restoreShares(IoThread& io) KF_REQUIRES(globalLock()) {
   // Callers come and go while a tree connect sleeps.
   std::vector<Share*> wanted;
   std::list<Use> uses;
@@ -145,7 +145,7 @@ Error restoreShares(IoThread& io) REQUIRES(globalLock()) {
 
 void smb_iod_reconnect(IoThread& io) {
   assertGlobalLockHeld();
-  const primitives::ScopeExit resume([&]() REQUIRES(globalLock()) {
+  const primitives::ScopeExit resume([&]() KF_REQUIRES(globalLock()) {
     for (ConnectionObject* share : io.circuit.children) {
       static_cast<Share*>(share)->reconnecting = false;
     }

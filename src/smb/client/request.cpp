@@ -16,18 +16,18 @@ using primitives::storeLittle;
 
 constexpr uint16_t kProcessId = 1;
 
-std::span<uint8_t> beginBlock(smb_rq& rq, size_t countSize) REQUIRES(globalLock()) {
+std::span<uint8_t> beginBlock(smb_rq& rq, size_t countSize) KF_REQUIRES(globalLock()) {
   const auto countField = mb_reserve(rq.message, countSize);
   rq.blockStart = mb_fix_length(rq.message);
   return countField;
 }
 
-size_t blockSize(const smb_rq& rq) REQUIRES(globalLock()) {
+size_t blockSize(const smb_rq& rq) KF_REQUIRES(globalLock()) {
   return mb_fix_length(rq.message) - rq.blockStart;
 }
 
 // The words of these commands say how long their data is.
-bool mayExceedByteCount(const smb_rq& rq) REQUIRES(globalLock()) {
+bool mayExceedByteCount(const smb_rq& rq) KF_REQUIRES(globalLock()) {
   const ServerFacts& server = rq.circuit->server;
   return (rq.command == Command::ReadAndX && server.can(capability::kLargeRead)) ||
          (rq.command == Command::WriteAndX && server.can(capability::kLargeWrite));

@@ -41,50 +41,50 @@ struct smb_rq {
   smb_rq& operator=(const smb_rq&) = delete;
   ~smb_rq() { smb_rq_release(*this); }
 
-  Circuit* circuit GUARDED_BY(globalLock()) = nullptr;
-  Share* share GUARDED_BY(globalLock()) = nullptr;
-  const Context* context GUARDED_BY(globalLock()) = nullptr;
+  Circuit* circuit KF_GUARDED_BY(globalLock()) = nullptr;
+  Share* share KF_GUARDED_BY(globalLock()) = nullptr;
+  const Context* context KF_GUARDED_BY(globalLock()) = nullptr;
   // That its replies carry: a transaction's secondaries do not change it.
-  Command command GUARDED_BY(globalLock()){};
-  uint16_t mid GUARDED_BY(globalLock()) = 0;
-  bool takesSeveralReplies GUARDED_BY(globalLock()) = false;
+  Command command KF_GUARDED_BY(globalLock()){};
+  uint16_t mid KF_GUARDED_BY(globalLock()) = 0;
+  bool takesSeveralReplies KF_GUARDED_BY(globalLock()) = false;
 
   // Makes the request asynchronous: it is called in place of a wake-up when the request completes,
   // and must neither sleep nor take the request off the queue.
-  std::function<void()> callback GUARDED_BY(globalLock());
+  std::function<void()> callback KF_GUARDED_BY(globalLock());
 
-  mb_chain message GUARDED_BY(globalLock());
+  mb_chain message KF_GUARDED_BY(globalLock());
   // These three lie in the message.
-  std::span<uint8_t> header GUARDED_BY(globalLock());
-  std::span<uint8_t> wordCount GUARDED_BY(globalLock());
-  std::span<uint8_t> byteCount GUARDED_BY(globalLock());
+  std::span<uint8_t> header KF_GUARDED_BY(globalLock());
+  std::span<uint8_t> wordCount KF_GUARDED_BY(globalLock());
+  std::span<uint8_t> byteCount KF_GUARDED_BY(globalLock());
   // Of the block that is being built.
-  size_t blockStart GUARDED_BY(globalLock()) = 0;
+  size_t blockStart KF_GUARDED_BY(globalLock()) = 0;
 
-  md_chain reply GUARDED_BY(globalLock());
-  ReplyHeader replyHeader GUARDED_BY(globalLock());
+  md_chain reply KF_GUARDED_BY(globalLock());
+  ReplyHeader replyHeader KF_GUARDED_BY(globalLock());
 
   // What the reply's signature is checked with.
-  SigningKey signingKey GUARDED_BY(globalLock());
-  uint32_t replySequence GUARDED_BY(globalLock()) = 0;
+  SigningKey signingKey KF_GUARDED_BY(globalLock());
+  uint32_t replySequence KF_GUARDED_BY(globalLock()) = 0;
 
   // The I/O thread's bookkeeping. The request's address is woken when any of it changes.
-  State state GUARDED_BY(globalLock()) = State::NotSent;
+  State state KF_GUARDED_BY(globalLock()) = State::NotSent;
   // Why no further reply will come.
-  Error error GUARDED_BY(globalLock()) = Error::None;
-  unsigned repliesReceived GUARDED_BY(globalLock()) = 0;
-  unsigned repliesSeen GUARDED_BY(globalLock()) = 0;
-  unsigned resendCount GUARDED_BY(globalLock()) = 0;
-  Instant timeSent GUARDED_BY(globalLock());
+  Error error KF_GUARDED_BY(globalLock()) = Error::None;
+  unsigned repliesReceived KF_GUARDED_BY(globalLock()) = 0;
+  unsigned repliesSeen KF_GUARDED_BY(globalLock()) = 0;
+  unsigned resendCount KF_GUARDED_BY(globalLock()) = 0;
+  Instant timeSent KF_GUARDED_BY(globalLock());
   // The circuit's number at the last send: a reconnect renews it.
-  uint32_t connection GUARDED_BY(globalLock()) = 0;
-  bool beingSent GUARDED_BY(globalLock()) = false;
-  bool caughtByReconnect GUARDED_BY(globalLock()) = false;
+  uint32_t connection KF_GUARDED_BY(globalLock()) = 0;
+  bool beingSent KF_GUARDED_BY(globalLock()) = false;
+  bool caughtByReconnect KF_GUARDED_BY(globalLock()) = false;
   // It failed because its connection or session was replaced.
-  bool restart GUARDED_BY(globalLock()) = false;
+  bool restart KF_GUARDED_BY(globalLock()) = false;
 
   // Sent by the I/O thread itself, which then cannot sleep until another thread has the reply.
-  bool isInternal() const REQUIRES(globalLock()) { return context == &circuit->io.context; }
+  bool isInternal() const KF_REQUIRES(globalLock()) { return context == &circuit->io.context; }
 };
 
 // The circuit of `target`, and the share if it is one. InvalidArgument unless it is a circuit or a

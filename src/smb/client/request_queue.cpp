@@ -20,50 +20,50 @@ constexpr auto kReplyLimit = 120s;
 constexpr auto kInternalWait = 1s;
 constexpr unsigned kMaxResends = 5;
 
-bool awaitsReply(const smb_rq& rq) REQUIRES(globalLock()) {
+bool awaitsReply(const smb_rq& rq) KF_REQUIRES(globalLock()) {
   return !failed(rq.error) && (rq.state != State::Completed || rq.takesSeveralReplies);
 }
 
 // Whether the server that is connected now has been sent the request. No other reply could be
 // checked against its signature.
-bool isWithServer(const smb_rq& rq) REQUIRES(globalLock()) {
+bool isWithServer(const smb_rq& rq) KF_REQUIRES(globalLock()) {
   return !rq.caughtByReconnect && (rq.state != State::NotSent || rq.repliesReceived > 0);
 }
 
-bool hasExpired(const smb_rq& rq, const IoThread& io) REQUIRES(globalLock()) {
+bool hasExpired(const smb_rq& rq, const IoThread& io) KF_REQUIRES(globalLock()) {
   return io.reconnecting && rq.share && rq.share->expiresRequests && !rq.isInternal() &&
          smb_time_passed(io.reconnectStart, kExpireAfter);
 }
 
-void complete(smb_rq& rq) REQUIRES(globalLock()) {
+void complete(smb_rq& rq) KF_REQUIRES(globalLock()) {
   rq.state = State::Completed;
   if (rq.callback) return rq.callback();
   smbp_wakeup(&rq);
 }
 
-void smb_iod_finish_rq(smb_rq& rq, Error error) REQUIRES(globalLock()) {
+void smb_iod_finish_rq(smb_rq& rq, Error error) KF_REQUIRES(globalLock()) {
   if (!awaitsReply(rq)) return;
   rq.error = error;
   complete(rq);
 }
 
-void finishAll(IoThread& io, Error error) REQUIRES(globalLock()) {
+void finishAll(IoThread& io, Error error) KF_REQUIRES(globalLock()) {
   for (smb_rq* rq : io.requests) smb_iod_finish_rq(*rq, error);
 }
 
-void failForRestart(smb_rq& rq) REQUIRES(globalLock()) {
+void failForRestart(smb_rq& rq) KF_REQUIRES(globalLock()) {
   rq.restart |= awaitsReply(rq);
   smb_iod_finish_rq(rq, Error::NotConnected);
 }
 
-void holdBack(smb_rq& rq) REQUIRES(globalLock()) {
+void holdBack(smb_rq& rq) KF_REQUIRES(globalLock()) {
   if (rq.callback) return smb_iod_finish_rq(rq, Error::TimedOut);
   rq.caughtByReconnect = true;
   if (rq.state != State::Completed) rq.state = State::HeldForReconnect;
 }
 
 // The thread's body runs the reconnect. If this is already one, only its own request fails.
-void smb_iod_begin_reconnect(IoThread& io) REQUIRES(globalLock()) {
+void smb_iod_begin_reconnect(IoThread& io) KF_REQUIRES(globalLock()) {
   if (!io.reconnecting && io.state != IoState::Active) return smb_iod_mark_dead(io);
   if (!std::exchange(io.reconnecting, true)) io.reconnectStart = smbp_uptime();
   for (ConnectionObject* share : io.circuit.children) {
@@ -78,13 +78,13 @@ void smb_iod_begin_reconnect(IoThread& io) REQUIRES(globalLock()) {
   }
 }
 
-bool isConnected(const IoThread& io) REQUIRES(globalLock()) {
+bool isConnected(const IoThread& io) KF_REQUIRES(globalLock()) {
   return io.state != IoState::NotConnected && io.state != IoState::Connecting &&
          io.state != IoState::Dead;
 }
 
 // The ids are those of the moment, since a reconnect changes them.
-void finishHeader(smb_rq& rq) REQUIRES(globalLock()) {
+void finishHeader(smb_rq& rq) KF_REQUIRES(globalLock()) {
   const Circuit& circuit = *rq.circuit;
   const bool isLoggingOn =
       circuit.userId == 0 && (circuit.headerFlags2 & flags2::kExtendedSecurity);
@@ -94,7 +94,7 @@ void finishHeader(smb_rq& rq) REQUIRES(globalLock()) {
   if (circuit.signs()) smb_sign_request(rq);
 }
 
-void smb_iod_sendrq(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
+void smb_iod_sendrq(smb_rq& rq, IoThread& io) KF_REQUIRES(globalLock()) {
   if (!isConnected(io)) return smb_iod_finish_rq(rq, Error::NotConnected);
   if (io.state == IoState::Negotiated) {
     debugPrint("!ERROR! %s: smb_iod_sendrq in unexpected state(%d)\n", __func__, io.state);
@@ -104,7 +104,7 @@ void smb_iod_sendrq(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
   finishHeader(rq);
 
   rq.beingSent = true;
-  const Error error = orOutOfMemory([&]() REQUIRES(globalLock()) {
+  const Error error = orOutOfMemory([&]() KF_REQUIRES(globalLock()) {
     return smb_nbst_send(*circuit.transport, mbuf_copy_range(*rq.message.head, 0, MBUF_COPYALL));
   });
   rq.beingSent = false;
@@ -126,7 +126,7 @@ void smb_iod_sendrq(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
 }
 
 // What becomes of a request after the reconnect that caught it.
-void resume(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
+void resume(smb_rq& rq, IoThread& io) KF_REQUIRES(globalLock()) {
   rq.caughtByReconnect = false;
   if (rq.takesSeveralReplies && rq.repliesReceived > 0) {
     debugPrint(
@@ -146,8 +146,8 @@ void resume(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
 }
 
 // Each send lets other threads change the queue, so the search starts anew after it.
-void sendWaitingRequests(IoThread& io) REQUIRES(globalLock()) {
-  const auto isDue = [&](const smb_rq* rq) REQUIRES(globalLock()) {
+void sendWaitingRequests(IoThread& io) KF_REQUIRES(globalLock()) {
+  const auto isDue = [&](const smb_rq* rq) KF_REQUIRES(globalLock()) {
     return rq->state == State::NotSent &&
            (rq->isInternal() || !(io.reconnecting || rq->caughtByReconnect));
   };
@@ -161,7 +161,7 @@ void sendWaitingRequests(IoThread& io) REQUIRES(globalLock()) {
 enum class Health { Good, Slow, Silent };
 
 // Fails the requests that have waited too long, and tells what the others say of the connection.
-Health checkTimeouts(IoThread& io) REQUIRES(globalLock()) {
+Health checkTimeouts(IoThread& io) KF_REQUIRES(globalLock()) {
   Health health = Health::Good;
   for (smb_rq* rq : io.requests) {
     const bool awaitsFirst = rq->state == State::Sent;
@@ -183,7 +183,7 @@ Health checkTimeouts(IoThread& io) REQUIRES(globalLock()) {
   return health;
 }
 
-void deliver(IoThread& io, Packet message) REQUIRES(globalLock()) {
+void deliver(IoThread& io, Packet message) KF_REQUIRES(globalLock()) {
   if (!mbuf_make_contiguous(message, header::kSize)) return;
   const ByteView bytes = message->data;
   if (!std::ranges::equal(bytes.first(header::kProtocol.size()), header::kProtocol)) return;
@@ -205,15 +205,15 @@ void deliver(IoThread& io, Packet message) REQUIRES(globalLock()) {
   complete(rq);
 }
 
-Error sendInternal(smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
+Error sendInternal(smb_rq& rq, IoThread& io) KF_REQUIRES(globalLock()) {
   io.requests.push_front(&rq);
   smb_iod_sendrq(rq, io);
   return rq.error;
 }
 
-Error waitForSlot(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
+Error waitForSlot(const smb_rq& rq, IoThread& io) KF_REQUIRES(globalLock()) {
   const auto takesSlot = [](const smb_rq* queued)
-                             REQUIRES(globalLock()) { return !queued->isInternal(); };
+                             KF_REQUIRES(globalLock()) { return !queued->isInternal(); };
   while (true) {
     if (io.circuit.cancelled) return Error::Cancelled;
     if (io.state == IoState::NotConnected || io.state == IoState::Dead) return Error::NotConnected;
@@ -231,15 +231,15 @@ Error waitForSlot(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
 }
 
 // Asynchronous requests may wait for ever, so they leave a third of the slots to the others.
-bool hasAsynchronousSlot(const IoThread& io) REQUIRES(globalLock()) {
+bool hasAsynchronousSlot(const IoThread& io) KF_REQUIRES(globalLock()) {
   const auto isAsynchronous = [](const smb_rq* rq)
-                                  REQUIRES(globalLock()) { return bool(rq->callback); };
+                                  KF_REQUIRES(globalLock()) { return bool(rq->callback); };
   return std::ranges::count_if(io.requests, isAsynchronous) <
          2 * (io.circuit.server.maxOutstanding / 3);
 }
 
 // The I/O thread waits for its own request by doing its usual work.
-void serveUntilNews(const smb_rq& rq, IoThread& io) REQUIRES(globalLock()) {
+void serveUntilNews(const smb_rq& rq, IoThread& io) KF_REQUIRES(globalLock()) {
   while (!hasNews(rq)) {
     io.hasWork = false;
     smb_iod_sendall(io);

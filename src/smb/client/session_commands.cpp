@@ -40,14 +40,14 @@ size_t largePayload(const ServerFacts& server) {
   return takesMore ? kUnixPayload : kLargePayload;
 }
 
-size_t smb_circuit_read_limit(const Circuit& circuit) REQUIRES(globalLock()) {
+size_t smb_circuit_read_limit(const Circuit& circuit) KF_REQUIRES(globalLock()) {
   const ServerFacts& server = circuit.server;
   if (server.can(capability::kLargeRead)) return largePayload(server);
   return server.maxBuffer -
          (server.can(capability::kLargeFiles) ? kReadAndXOverhead : kCoreOverhead);
 }
 
-size_t smb_circuit_write_limit(const Circuit& circuit) REQUIRES(globalLock()) {
+size_t smb_circuit_write_limit(const Circuit& circuit) KF_REQUIRES(globalLock()) {
   const ServerFacts& server = circuit.server;
   if (circuit.signs() && !server.can(capability::kUnix)) {
     return server.maxBuffer - kWriteAndXOverhead;
@@ -58,7 +58,7 @@ size_t smb_circuit_write_limit(const Circuit& circuit) REQUIRES(globalLock()) {
 }
 
 // Reads the words that lie between the dialect and the length of the challenge.
-void readServerFacts(Circuit& circuit, md_chain& reply) REQUIRES(globalLock()) {
+void readServerFacts(Circuit& circuit, md_chain& reply) KF_REQUIRES(globalLock()) {
   constexpr size_t kTimeAndZoneSize = 10;
   ServerFacts& server = circuit.server;
   circuit.flags |= md_get_u8(reply);
@@ -71,7 +71,7 @@ void readServerFacts(Circuit& circuit, md_chain& reply) REQUIRES(globalLock()) {
   skipBytes(reply, kTimeAndZoneSize);
 }
 
-void deriveFlags(Circuit& circuit) REQUIRES(globalLock()) {
+void deriveFlags(Circuit& circuit) KF_REQUIRES(globalLock()) {
   using namespace capability;
   const ServerFacts& server = circuit.server;
   if (circuit.has(circuit_flag::kSignaturesRequired)) circuit.headerFlags2 |= flags2::kSignatures;
@@ -86,7 +86,7 @@ void deriveFlags(Circuit& circuit) REQUIRES(globalLock()) {
 }
 
 Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* caller)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   const size_t challengeLength = md_get_u8(reply);
   size_t byteCount = md_get_u16le(reply);
   if (failed(reply.error)) return reply.error;
@@ -103,7 +103,7 @@ Error readChallengeAndOffer(Circuit& circuit, md_chain& reply, const Context* ca
   return smb_gss_take_server_blob(circuit, caller, blob);
 }
 
-Error deriveLimits(Circuit& circuit) REQUIRES(globalLock()) {
+Error deriveLimits(Circuit& circuit) KF_REQUIRES(globalLock()) {
   uint32_t& maxBuffer = circuit.server.maxBuffer;
   maxBuffer = maxBuffer == 0 ? kDefaultBuffer : std::min(maxBuffer, kLargestBuffer);
   if (maxBuffer <= kSessionSetupOverhead) return Error::BadReply;
@@ -129,7 +129,7 @@ Error compareCapabilities(uint32_t before, uint32_t now) {
   return Error::NotSupported;
 }
 
-void useCharset(Circuit& circuit, Charset charset) REQUIRES(globalLock()) {
+void useCharset(Circuit& circuit, Charset charset) KF_REQUIRES(globalLock()) {
   circuit.headerFlags2 &= ~flags2::kUnicode;
   if (charset == Charset::Unicode) circuit.headerFlags2 |= flags2::kUnicode;
 }
@@ -140,7 +140,7 @@ struct Passwords {
   SecretBytes caseSensitive;
 };
 
-Error makePasswords(Circuit& circuit, Passwords& passwords) REQUIRES(globalLock()) {
+Error makePasswords(Circuit& circuit, Passwords& passwords) KF_REQUIRES(globalLock()) {
   const std::string& password = smb_circuit_password(circuit);
   const Challenge& challenge = circuit.server.challenge;
   if (!circuit.has(circuit_flag::kUserLevel)) {
@@ -161,7 +161,7 @@ Error makePasswords(Circuit& circuit, Passwords& passwords) REQUIRES(globalLock(
   return Error::None;
 }
 
-Error buildPlainSetup(smb_rq& rq, Circuit& circuit) REQUIRES(globalLock()) {
+Error buildPlainSetup(smb_rq& rq, Circuit& circuit) KF_REQUIRES(globalLock()) {
   Passwords passwords;
   if (const Error error = makePasswords(circuit, passwords); failed(error)) return error;
   if (const Error error = beginSessionSetup(rq, circuit); failed(error)) return error;
@@ -179,7 +179,7 @@ Error buildPlainSetup(smb_rq& rq, Circuit& circuit) REQUIRES(globalLock()) {
   return Error::None;
 }
 
-Error readPlainSetupReply(Circuit& circuit, md_chain& reply) REQUIRES(globalLock()) {
+Error readPlainSetupReply(Circuit& circuit, md_chain& reply) KF_REQUIRES(globalLock()) {
   if (md_get_u8(reply) != kSetupReplyWords) return Error::BadReply;
   skipBytes(reply, kNoAndX.size());
   const uint16_t action = md_get_u16le(reply);
@@ -198,7 +198,7 @@ Error readPlainSetupReply(Circuit& circuit, md_chain& reply) REQUIRES(globalLock
   return Error::None;
 }
 
-Error logOnWithoutExtendedSecurity(Circuit& circuit) REQUIRES(globalLock()) {
+Error logOnWithoutExtendedSecurity(Circuit& circuit) KF_REQUIRES(globalLock()) {
   circuit.userId = kNoId;
   if (circuit.has(circuit_flag::kNtlmV2Required)) {
     debugPrint("!ERROR! %s: NTLMv2 security required!\n", "smb_smb_ssnsetup");
@@ -206,7 +206,7 @@ Error logOnWithoutExtendedSecurity(Circuit& circuit) REQUIRES(globalLock()) {
   }
   // A plain password takes the whole exchange out of Unicode.
   const primitives::ScopeExit restore(
-      [&]() REQUIRES(globalLock()) { useCharset(circuit, circuit.server.charset()); });
+      [&]() KF_REQUIRES(globalLock()) { useCharset(circuit, circuit.server.charset()); });
   smb_rq rq;
   if (const Error error = buildPlainSetup(rq, circuit); failed(error)) return error;
   const Error error = smb_rq_run(rq);

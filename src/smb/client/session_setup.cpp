@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kNativeOs = "Windows";
 constexpr std::string_view kNativeLanManager = "REREZ 1.6.5";
 
-uint32_t smb_circuit_client_caps(const Circuit& circuit) REQUIRES(globalLock()) {
+uint32_t smb_circuit_client_caps(const Circuit& circuit) KF_REQUIRES(globalLock()) {
   using namespace capability;
   constexpr uint32_t kShared =
       kUnicode | kNtSmbs | kLargeRead | kLargeWrite | kUnix | kExtendedSecurity;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kMaxSharePassword = 128;
 
-constinit uint32_t echoCounter GUARDED_BY(globalLock()) = 0;
+constinit uint32_t echoCounter KF_GUARDED_BY(globalLock()) = 0;
 
 std::string_view smb_share_service_text(ShareType type) {
   switch (type) {
@@ -27,7 +27,7 @@ std::string_view smb_share_service_text(ShareType type) {
 }
 
 // Only a server with share-level security wants one here, which may be the password itself.
-SecretBytes sharePassword(const Share& share) REQUIRES(globalLock()) {
+SecretBytes sharePassword(const Share& share) KF_REQUIRES(globalLock()) {
   const Circuit& circuit = share.circuit();
   if (circuit.has(circuit_flag::kUserLevel)) return {0};
   const auto password =
@@ -43,7 +43,7 @@ SecretBytes sharePassword(const Share& share) REQUIRES(globalLock()) {
 }
 
 // The parts are converted one by one, so that each may have its full length.
-Error putPath(mb_chain& message, const Share& share) REQUIRES(globalLock()) {
+Error putPath(mb_chain& message, const Share& share) KF_REQUIRES(globalLock()) {
   using namespace std::string_view_literals;
   const Circuit& circuit = share.circuit();
   for (const auto part : {R"(\\)"sv, std::string_view(circuit.serverName), R"(\)"sv}) {
@@ -105,7 +105,7 @@ Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
 Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
   assertGlobalLockHeld();
   if (share.treeId == kNoId) return Error::None;
-  const primitives::ScopeExit forget([&]() REQUIRES(globalLock()) { share.treeId = kNoId; });
+  const primitives::ScopeExit forget([&]() KF_REQUIRES(globalLock()) { share.treeId = kNoId; });
   smb_rq rq;
   if (const Error error = smb_rq_setup(rq, share, Command::TreeDisconnect, context);
       failed(error)) {

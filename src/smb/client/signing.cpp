@@ -12,7 +12,7 @@ using Signature = std::array<uint8_t, header::kSignatureSize>;
 // What stands in a request that there is no key for yet.
 constexpr std::string_view kDummySignature = "BSRSPLY ";
 
-void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) REQUIRES(globalLock()) {
+void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) KF_REQUIRES(globalLock()) {
   if (!circuit.signs()) return;
   const auto key = std::make_shared<SecretBytes>();
   key->reserve(sessionKey.size() + response.size());

@@ -90,7 +90,7 @@ void putTotals(mb_chain& message, const Payload& payload) {
 }
 
 // Ends the byte block with as much of the payload as fits. Data follows the last parameter.
-Error putPayload(smb_rq& rq, Payload& payload) REQUIRES(globalLock()) {
+Error putPayload(smb_rq& rq, Payload& payload) KF_REQUIRES(globalLock()) {
   const size_t limit = std::min(rq.circuit->transmitMax, kMaxCount);
   const size_t sentBefore = payload.sent();
   padTo(rq.message, kAlignment);
@@ -102,7 +102,7 @@ Error putPayload(smb_rq& rq, Payload& payload) REQUIRES(globalLock()) {
 }
 
 Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload)
-    REQUIRES(globalLock()) {
+    KF_REQUIRES(globalLock()) {
   // A reserved byte, Flags, Timeout and a reserved word.
   constexpr size_t kZeroFields = 9;
   mb_chain& message = smb_rq_buildchain(rq);
@@ -131,7 +131,7 @@ Error buildPrimary(smb_rq& rq, const smb_trans& transaction, Payload& payload)
   return putPayload(rq, payload);
 }
 
-Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) REQUIRES(globalLock()) {
+Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) KF_REQUIRES(globalLock()) {
   const bool isNamed = rq.command == Command::Transaction;
   smb_rq_begin(rq, isNamed ? Command::TransactionSecondary : Command::Transaction2Secondary);
   smb_rq_wbegin(rq);
@@ -149,7 +149,8 @@ Error buildSecondary(smb_rq& rq, uint16_t fileId, Payload& payload) REQUIRES(glo
 }
 
 // A server that answers before the last secondary has refused the transaction, and gets no more.
-Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload) REQUIRES(globalLock()) {
+Error sendSecondaries(smb_rq& rq, smb_trans& transaction, Payload& payload)
+    KF_REQUIRES(globalLock()) {
   if (const Error error = smb_rq_readreply(rq); failed(error)) {
     transaction.replyHeader = rq.replyHeader;
     return error;
@@ -195,7 +196,7 @@ bool endsTransaction(Error error, const ReplyHeader& reply) {
   return failed(error) && !(error == Error::TooMuchData && reply.moreData);
 }
 
-Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) REQUIRES(globalLock()) {
+Error smb_t2_reply(smb_rq& rq, smb_trans& transaction) KF_REQUIRES(globalLock()) {
   Incoming parameters{transaction.replyParameters};
   Incoming data{transaction.replyData};
   md_chain& reply = smb_rq_replychain(rq);

@@ -16,8 +16,8 @@ struct ndr_arena {
   };
 
   smb::lck_mtx mutex;
-  uint64_t total GUARDED_BY(mutex) = 0;  // The bytes handed out.
-  Block* newest GUARDED_BY(mutex) = nullptr;
+  uint64_t total KF_GUARDED_BY(mutex) = 0;  // The bytes handed out.
+  Block* newest KF_GUARDED_BY(mutex) = nullptr;
 };
 
 void ndr_arena_destroy(ndr_arena* arena);

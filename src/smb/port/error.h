@@ -83,7 +83,7 @@ constexpr bool failed(Error error) { return error != Error::None; }
 
 // Inside the client, running out of memory throws. Its entry points and threads make a number of
 // it. The operation runs under whatever locks the caller holds, and says which it needs.
-Error orOutOfMemory(auto operation) NO_THREAD_SAFETY_ANALYSIS {
+Error orOutOfMemory(auto operation) KF_NO_THREAD_SAFETY_ANALYSIS {
   try {
     return operation();
   } catch (const std::bad_alloc&) {

@@ -20,14 +20,14 @@ struct KernelThread {
 namespace {
 
 constinit bool initialised = false;
-constinit std::array<WaitQueue*, 3> waitQueues GUARDED_BY(globalLock()){};
+constinit std::array<WaitQueue*, 3> waitQueues KF_GUARDED_BY(globalLock()){};
 
 // Threads whose handles were given up. They are still joined, since the library may be unloaded
 // right after its stop.
-constinit KernelThread* abandoned GUARDED_BY(globalLock()) = nullptr;
+constinit KernelThread* abandoned KF_GUARDED_BY(globalLock()) = nullptr;
 
 // The one-at-a-time hash of the address's four low bytes.
-WaitQueue& queueOf(Channel channel) REQUIRES(globalLock()) {
+WaitQueue& queueOf(Channel channel) KF_REQUIRES(globalLock()) {
   uint32_t hash = 0;
   for (unsigned shift = 0; shift < 32; shift += 8) {
     hash += uint32_t(int8_t(reinterpret_cast<uintptr_t>(channel) >> shift));
@@ -40,7 +40,7 @@ WaitQueue& queueOf(Channel channel) REQUIRES(globalLock()) {
   return *waitQueues[hash % waitQueues.size()];
 }
 
-void joinFinishedThreads() REQUIRES(globalLock()) {
+void joinFinishedThreads() KF_REQUIRES(globalLock()) {
   for (KernelThread** link = &abandoned; *link;) {
     if ((*link)->finished) {
       const std::unique_ptr<KernelThread> thread(std::exchange(*link, (*link)->nextAbandoned));

@@ -23,13 +23,13 @@ lck_mtx& globalLock();
 
 // For code that runs under the global lock where the analysis cannot see it taken: on a kernel
 // thread, and in the services below, whose callers are the whole client.
-inline void assertGlobalLockHeld() KF_THREAD_ANNOTATION(assert_capability(globalLock())) {
+inline void assertGlobalLockHeld() KF_ASSERT_CAPABILITY(globalLock()) {
   lck_mtx_assert_held(globalLock());
 }
 
 // Sleeps and threads work between these two. The stop returns when every thread has ended.
-Error startKernel() REQUIRES(globalLock());
-void stopKernel() REQUIRES(globalLock());
+Error startKernel() KF_REQUIRES(globalLock());
+void stopKernel() KF_REQUIRES(globalLock());
 
 // Whether the kernel is started. If not, it reports that in the name of `service`.
 bool isInitialised(const char* service);

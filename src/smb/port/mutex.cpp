@@ -23,13 +23,13 @@ void lck_mtx_destroy(lck_mtx& mutex) {
 }
 
 // The section underneath is what is taken and given back, which the analysis does not know.
-void lck_mtx_lock(lck_mtx& mutex) NO_THREAD_SAFETY_ANALYSIS {
+void lck_mtx_lock(lck_mtx& mutex) KF_NO_THREAD_SAFETY_ANALYSIS {
   if (!mutex.section) return;
   mutex.section->lock();
   if (mutex.depth++ == 0) mutex.owner = std::this_thread::get_id();
 }
 
-void lck_mtx_unlock(lck_mtx& mutex) NO_THREAD_SAFETY_ANALYSIS {
+void lck_mtx_unlock(lck_mtx& mutex) KF_NO_THREAD_SAFETY_ANALYSIS {
   if (!mutex.section) return;
   if (--mutex.depth == 0) mutex.owner = std::thread::id();
   mutex.section->unlock();

@@ -13,7 +13,7 @@
 namespace smb {
 
 // Before its init and after its destroy, locking it does nothing.
-struct CAPABILITY("mutex") lck_mtx {
+struct KF_CAPABILITY("mutex") lck_mtx {
   std::optional<std::recursive_mutex> section;
   std::atomic<std::thread::id> owner;  // while it is held
   int depth = 0;                       // of the owner's holds
@@ -21,12 +21,12 @@ struct CAPABILITY("mutex") lck_mtx {
 
 void lck_mtx_init(lck_mtx& mutex);
 void lck_mtx_destroy(lck_mtx& mutex);
-void lck_mtx_lock(lck_mtx& mutex) ACQUIRE(mutex);
-void lck_mtx_unlock(lck_mtx& mutex) RELEASE(mutex);
+void lck_mtx_lock(lck_mtx& mutex) KF_ACQUIRE(mutex);
+void lck_mtx_unlock(lck_mtx& mutex) KF_RELEASE(mutex);
 
 // Tells the analysis that this thread holds the mutex, where it cannot see that, and checks it in
 // a build with assertions.
-void lck_mtx_assert_held(const lck_mtx& mutex) KF_THREAD_ANNOTATION(assert_capability(mutex));
+void lck_mtx_assert_held(const lck_mtx& mutex) KF_ASSERT_CAPABILITY(mutex);
 
 // A mutex on the heap, ready for use; null when there is no memory for it.
 lck_mtx* lck_mtx_create();
@@ -40,24 +40,24 @@ Error smbp_mutex_lock(lck_mtx* mutex);
 Error smbp_mutex_unlock(lck_mtx* mutex);
 
 // Holds a mutex for a scope.
-class [[nodiscard]] SCOPED_CAPABILITY Locked {
+class [[nodiscard]] KF_SCOPED_CAPABILITY Locked {
  public:
-  explicit Locked(lck_mtx& mutex) ACQUIRE(mutex) : mutex_(mutex) { lck_mtx_lock(mutex_); }
+  explicit Locked(lck_mtx& mutex) KF_ACQUIRE(mutex) : mutex_(mutex) { lck_mtx_lock(mutex_); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
-  ~Locked() RELEASE() { lck_mtx_unlock(mutex_); }
+  ~Locked() KF_RELEASE() { lck_mtx_unlock(mutex_); }
 
  private:
   lck_mtx& mutex_;
 };
 
 // Gives up for a scope a mutex that the thread holds once.
-class [[nodiscard]] SCOPED_CAPABILITY Unlocked {
+class [[nodiscard]] KF_SCOPED_CAPABILITY Unlocked {
  public:
-  explicit Unlocked(lck_mtx& mutex) RELEASE(mutex) : mutex_(mutex) { lck_mtx_unlock(mutex_); }
+  explicit Unlocked(lck_mtx& mutex) KF_RELEASE(mutex) : mutex_(mutex) { lck_mtx_unlock(mutex_); }
   Unlocked(const Unlocked&) = delete;
   Unlocked& operator=(const Unlocked&) = delete;
-  ~Unlocked() RELEASE() { lck_mtx_lock(mutex_); }
+  ~Unlocked() KF_RELEASE() { lck_mtx_lock(mutex_); }
 
  private:
   lck_mtx& mutex_;

@@ -10,7 +10,7 @@
 namespace smb {
 namespace {
 
-constinit bool started GUARDED_BY(globalLock()) = false;
+constinit bool started KF_GUARDED_BY(globalLock()) = false;
 
 }  // namespace
 

@@ -22,12 +22,12 @@ struct SocketRecord {
   std::optional<Duration> sendTimeout;
   std::optional<Duration> receiveTimeout;
 
-  std::function<void()> upcall GUARDED_BY(globalLock());
-  bool connected GUARDED_BY(globalLock()) = false;
+  std::function<void()> upcall KF_GUARDED_BY(globalLock());
+  bool connected KF_GUARDED_BY(globalLock()) = false;
 
   // The watcher waits for a socket as long as one of these is set.
-  bool wantsData GUARDED_BY(globalLock()) = false;
-  bool connecting GUARDED_BY(globalLock()) = false;
+  bool wantsData KF_GUARDED_BY(globalLock()) = false;
+  bool connecting KF_GUARDED_BY(globalLock()) = false;
 };
 
 namespace {
@@ -43,14 +43,14 @@ struct Watcher {
   platform::Socket wakeSender;
   platform::Socket wakeReceiver;
 
-  std::vector<SocketRecord*> sockets GUARDED_BY(globalLock());
+  std::vector<SocketRecord*> sockets KF_GUARDED_BY(globalLock());
 
   // Of the round in hand, and the watcher's own. Room is set aside, so that a lack of memory does
   // not stop the upcalls.
   std::vector<SocketRecord*> watched;
   std::vector<platform::SocketWatch> watches;
 
-  bool exit GUARDED_BY(globalLock()) = false;
+  bool exit KF_GUARDED_BY(globalLock()) = false;
   KernelThread* thread = nullptr;
 };
 
@@ -141,7 +141,7 @@ NetResult outcomeOfConnect(platform::Socket& socket) {
   return result.ok() ? outcome : result;
 }
 
-void finishConnect(SocketRecord& socket) REQUIRES(globalLock()) {
+void finishConnect(SocketRecord& socket) KF_REQUIRES(globalLock()) {
   const NetResult outcome = outcomeOfConnect(socket.native);
   socket.connecting = false;
   socket.connected = outcome.ok();
@@ -149,7 +149,7 @@ void finishConnect(SocketRecord& socket) REQUIRES(globalLock()) {
 }
 
 // A socket that is watched lives to the end of the round: smbp_sock_close waits for that.
-void watchOneRound() REQUIRES(globalLock()) {
+void watchOneRound() KF_REQUIRES(globalLock()) {
   auto& watched = watcher->watched;
   auto& watches = watcher->watches;
   watched.clear();
@@ -178,7 +178,7 @@ void watchOneRound() REQUIRES(globalLock()) {
   }
 }
 
-void smbp_socket_upcall_thread() REQUIRES(globalLock()) {
+void smbp_socket_upcall_thread() KF_REQUIRES(globalLock()) {
   while (!watcher->exit) {
     try {
       watchOneRound();
@@ -190,7 +190,7 @@ void smbp_socket_upcall_thread() REQUIRES(globalLock()) {
   }
 }
 
-void stopWatching(SocketRecord& socket) REQUIRES(globalLock()) {
+void stopWatching(SocketRecord& socket) KF_REQUIRES(globalLock()) {
   if (!socket.wantsData && !socket.connecting) return;
   socket.wantsData = socket.connecting = false;
   smbp_socket_wakeup_upcall_thread();
@@ -198,14 +198,14 @@ void stopWatching(SocketRecord& socket) REQUIRES(globalLock()) {
 }
 
 // These three give up the global lock, and touch nothing that another thread writes.
-NetResult awaitConnect(SocketRecord& socket) REQUIRES(globalLock()) {
+NetResult awaitConnect(SocketRecord& socket) KF_REQUIRES(globalLock()) {
   const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantWrite = true};
   const NetResult result = platform::Socket::wait({&watch, 1}, {});
   return result.ok() ? outcomeOfConnect(socket.native) : result;
 }
 
-NetResult sendAll(SocketRecord& socket, ByteView& bytes) REQUIRES(globalLock()) {
+NetResult sendAll(SocketRecord& socket, ByteView& bytes) KF_REQUIRES(globalLock()) {
   const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantWrite = true};
   NetResult result;
@@ -222,7 +222,7 @@ NetResult sendAll(SocketRecord& socket, ByteView& bytes) REQUIRES(globalLock()) 
 }
 
 NetResult receiveInto(SocketRecord& socket, std::span<const std::span<uint8_t>> segments, Wait wait,
-                      size_t& total) REQUIRES(globalLock()) {
+                      size_t& total) KF_REQUIRES(globalLock()) {
   const Unlocked others(globalLock());
   platform::SocketWatch watch{.socket = &socket.native, .wantRead = true};
   for (std::span<uint8_t> rest : segments) {
@@ -242,7 +242,7 @@ NetResult receiveInto(SocketRecord& socket, std::span<const std::span<uint8_t>> 
 }
 
 // Every socket service runs under the global lock, and only while the layer is started.
-bool isServing(const char* service) KF_THREAD_ANNOTATION(assert_capability(globalLock())) {
+bool isServing(const char* service) KF_ASSERT_CAPABILITY(globalLock()) {
   assertGlobalLockHeld();
   return isInitialised(service);
 }
@@ -349,7 +349,7 @@ Error smbp_sock_connectwait(SocketRecord& socket, Duration limit) {
 Error smbp_sock_connectwait_any(std::span<SocketRecord* const> sockets, Duration limit) {
   if (!isServing(__func__)) return Error::NoDevice;
   // A connect only ever ends, so that one has ended when fewer are still under way.
-  const auto connecting = [sockets]() REQUIRES(globalLock()) {
+  const auto connecting = [sockets]() KF_REQUIRES(globalLock()) {
     size_t count = 0;
     for (const SocketRecord* socket : sockets) count += socket && socket->connecting;
     return count;

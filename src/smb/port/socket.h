@@ -17,8 +17,8 @@
 
 namespace smb {
 
-Error startSocketLayer() REQUIRES(globalLock());
-void smbp_sock_cleanup() REQUIRES(globalLock());
+Error startSocketLayer() KF_REQUIRES(globalLock());
+void smbp_sock_cleanup() KF_REQUIRES(globalLock());
 
 // An address as the client's callers write it.
 struct SocketAddress {

@@ -12,7 +12,7 @@ namespace {
 struct Event {
   primitives::Mutex mutex;
   primitives::CondVar changed;
-  bool set GUARDED_BY(mutex) = false;  // and written under the global lock too
+  bool set KF_GUARDED_BY(mutex) = false;  // and written under the global lock too
 };
 
 void smbpi_event_set(Event& event) {
@@ -47,7 +47,7 @@ struct WaitQueue {
     Event event;
   };
 
-  Waiter* first GUARDED_BY(globalLock()) = nullptr;
+  Waiter* first KF_GUARDED_BY(globalLock()) = nullptr;
 };
 
 Error smbp_wait_queue_create(WaitQueue*& queue) {
@@ -64,7 +64,7 @@ void smbp_wait_queue_destroy(WaitQueue*& queue) {
 // caller's mutex is given up, and taken back, as the arguments say, which the analysis cannot
 // follow.
 Error smbp_wait_queue_wait(WaitQueue& queue, Channel channel, std::optional<Duration> limit,
-                           lck_mtx* mutex, AfterSleep after) NO_THREAD_SAFETY_ANALYSIS {
+                           lck_mtx* mutex, AfterSleep after) KF_NO_THREAD_SAFETY_ANALYSIS {
   const std::optional<platform::Deadline> deadline(limit);
   WaitQueue::Waiter waiter{channel, queue.first};
   queue.first = &waiter;

@@ -29,19 +29,19 @@ class Watchdog {
 
   // Watches `call`, which must live until end(). A call made during another is watched as part of
   // it. Needs no memory, so that it serves tests that let allocations fail.
-  void begin(std::string_view call) EXCLUDES(mutex_);
-  void end() EXCLUDES(mutex_);
+  void begin(std::string_view call) KF_EXCLUDES(mutex_);
+  void end() KF_EXCLUDES(mutex_);
 
  private:
-  void watch() EXCLUDES(mutex_);
-  [[noreturn]] void bark() REQUIRES(mutex_);
+  void watch() KF_EXCLUDES(mutex_);
+  [[noreturn]] void bark() KF_REQUIRES(mutex_);
 
   primitives::Mutex mutex_;
   primitives::CondVar changed_;
-  unsigned depth_ GUARDED_BY(mutex_) = 0;
-  std::string_view call_ GUARDED_BY(mutex_);
-  std::chrono::steady_clock::time_point deadline_ GUARDED_BY(mutex_);
-  bool closing_ GUARDED_BY(mutex_) = false;
+  unsigned depth_ KF_GUARDED_BY(mutex_) = 0;
+  std::string_view call_ KF_GUARDED_BY(mutex_);
+  std::chrono::steady_clock::time_point deadline_ KF_GUARDED_BY(mutex_);
+  bool closing_ KF_GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

@@ -32,8 +32,8 @@ class RecordedOutput : private std::streambuf, private host::Logger {
 
   const host::LogLevel level_;
   primitives::Mutex mutex_;
-  std::string errors_ GUARDED_BY(mutex_);
-  std::string log_ GUARDED_BY(mutex_);
+  std::string errors_ KF_GUARDED_BY(mutex_);
+  std::string log_ KF_GUARDED_BY(mutex_);
   std::streambuf* formerOutput_;
   std::streambuf* formerErrors_;
 };

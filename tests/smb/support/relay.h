@@ -44,9 +44,9 @@ class Relay {
   std::atomic<bool> stopping_ = false;
 
   primitives::Mutex mutex_;
-  Hook requestHook_ GUARDED_BY(mutex_);
-  Hook replyHook_ GUARDED_BY(mutex_);
-  Bytes commands_ GUARDED_BY(mutex_);
+  Hook requestHook_ KF_GUARDED_BY(mutex_);
+  Hook replyHook_ KF_GUARDED_BY(mutex_);
+  Bytes commands_ KF_GUARDED_BY(mutex_);
 
   std::thread thread_;
 };

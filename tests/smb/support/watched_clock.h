@@ -79,7 +79,7 @@ class WatchedClock : public TestClock {
 
   primitives::Mutex mutex_;
   primitives::CondVar changed_;
-  std::set<platform::Instant> deadlines_ GUARDED_BY(mutex_);
+  std::set<platform::Instant> deadlines_ KF_GUARDED_BY(mutex_);
 };
 
 }  // namespace test
