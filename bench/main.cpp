@@ -1,4 +1,5 @@
-// Prints the benchmark table, in Markdown. An argument keeps the rows whose work contains it.
+// Prints the benchmark table, in Markdown. An argument keeps the benchmarks with a row whose work
+// contains it, with all their rows.
 // The exit status tells whether every row could be measured; a missed target only shows in its row.
 
 #include <sys/wait.h>
