@@ -3,7 +3,10 @@
 #include <cpuid.h>
 
 #include <array>
+#include <cstdio>
+#include <string>
 
+#include "platform/debug_console.h"
 #include "platform/environment.h"
 
 namespace platform {
@@ -87,8 +90,17 @@ bool clearsCpuFeature(std::string_view setting, CpuFeature feature) {
 
 bool processorOffers(CpuFeature feature) { return support().present[size_t(feature)]; }
 
-bool cpuHas(CpuFeature feature) {
+bool processorOffersUncleared(CpuFeature feature) {
   return processorOffers(feature) && !support().cleared[size_t(feature)];
+}
+
+void reportDisagreeingKernel(std::string_view name) {
+  const std::string line =
+      "kf: the kernel \"" + std::string(name) +
+      "\" disagrees with the portable one on this processor and is left unused\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  writeDebugConsole(line.c_str());
 }
 
 }  // namespace platform
