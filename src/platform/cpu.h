@@ -45,7 +45,6 @@ bool clearsCpuFeature(std::string_view setting, CpuFeature feature);
 // stack itself, whatever the compiler's default, before it keeps a vector there.
 #define KF_KERNEL_TARGET(isa) [[gnu::target(isa), gnu::force_align_arg_pointer]]
 
-// One of the kernels of a piece of work.
 template <typename T>
 concept Kernel = requires(const T& kernel) {
   { kernel.name } -> std::convertible_to<std::string_view>;
