@@ -2,15 +2,26 @@
 
 #include <cpuid.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 
+#include "platform/debug_console.h"
 #include "platform/environment.h"
 
 namespace platform {
 namespace {
 
-constexpr std::array kFeatures = {CpuFeature::None, CpuFeature::Aes, CpuFeature::Avx2,
-                                  CpuFeature::Vaes};
+struct NamedFeature {
+  CpuFeature feature;
+  std::string_view name;
+};
+
+constexpr NamedFeature kFeatures[] = {{CpuFeature::None, "none"},
+                                      {CpuFeature::Aes, "aes"},
+                                      {CpuFeature::Avx2, "avx2"},
+                                      {CpuFeature::Vaes, "vaes"}};
 constexpr std::string_view kAllFeatures = "all";
 
 // The instruction sets that come without a word of the compiler's own feature test.
@@ -37,16 +48,16 @@ bool processorHas(CpuFeature feature) {
 }
 
 struct Support {
-  std::array<bool, kFeatures.size()> present{}, cleared{};
+  std::array<bool, std::size(kFeatures)> present{}, cleared{};
 };
 
 const Support& support() {
   static const Support kSupport = [] {
     Support found;
     const std::string setting = environmentVariable(kCpuFeaturesOffSetting).value_or("");
-    for (const CpuFeature feature : kFeatures) {
-      found.cleared[size_t(feature)] = clearsCpuFeature(setting, feature);
-      found.present[size_t(feature)] = processorHas(feature);
+    for (const NamedFeature& named : kFeatures) {
+      found.cleared[size_t(named.feature)] = clearsCpuFeature(setting, named.feature);
+      found.present[size_t(named.feature)] = processorHas(named.feature);
     }
     return found;
   }();
@@ -56,17 +67,8 @@ const Support& support() {
 }  // namespace
 
 std::string_view cpuFeatureName(CpuFeature feature) {
-  switch (feature) {
-    case CpuFeature::None:
-      return "none";
-    case CpuFeature::Aes:
-      return "aes";
-    case CpuFeature::Avx2:
-      return "avx2";
-    case CpuFeature::Vaes:
-      return "vaes";
-  }
-  return "unknown";
+  const auto* named = std::ranges::find(kFeatures, feature, &NamedFeature::feature);
+  return named == std::end(kFeatures) ? "unknown" : named->name;
 }
 
 bool clearsCpuFeature(std::string_view setting, CpuFeature feature) {
@@ -87,8 +89,17 @@ bool clearsCpuFeature(std::string_view setting, CpuFeature feature) {
 
 bool processorOffers(CpuFeature feature) { return support().present[size_t(feature)]; }
 
-bool cpuHas(CpuFeature feature) {
+bool processorOffersUncleared(CpuFeature feature) {
   return processorOffers(feature) && !support().cleared[size_t(feature)];
+}
+
+void reportDisagreeingKernel(std::string_view name) {
+  const std::string line =
+      "kf: the kernel \"" + std::string(name) +
+      "\" disagrees with the portable one on this processor and is left unused\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  writeDebugConsole(line.c_str());
 }
 
 }  // namespace platform

@@ -29,33 +29,46 @@ inline constexpr const char* kCpuFeaturesOffSetting = "KF_CPU_FEATURES_OFF";
 std::string_view cpuFeatureName(CpuFeature feature);
 
 // Whether the processor has `feature` and the system keeps its registers across a switch of
-// threads, and the setting does not clear it. Read once, when first asked.
-bool cpuHas(CpuFeature feature);
-
-// Whether the processor has `feature` and the system keeps its registers, whatever the setting
-// says: what a test of the kernel itself needs.
+// threads, whatever the setting says: what a test of a kernel needs. Read once, when first asked.
 bool processorOffers(CpuFeature feature);
+
+// Whether the processor offers `feature` and the setting does not clear it: what the choice of a
+// kernel needs.
+bool processorOffersUncleared(CpuFeature feature);
 
 // Whether `setting`, in the form of kCpuFeaturesOffSetting, clears `feature`.
 bool clearsCpuFeature(std::string_view setting, CpuFeature feature);
 
-// One of the kernels of a piece of work.
+// Marks a kernel, and each helper that it inlines, with the instruction sets that it uses, in the
+// compiler's names ("avx2", "aes,sse2"). A 32-bit Windows host may call from a thread whose stack
+// is aligned to 4 bytes only, where a compiler may take 16 for granted; so a kernel aligns its
+// stack itself, whatever the compiler's default, before it keeps a vector there.
+#define KF_KERNEL_TARGET(isa) [[gnu::target(isa), gnu::force_align_arg_pointer]]
+
 template <typename T>
 concept Kernel = requires(const T& kernel) {
   { kernel.name } -> std::convertible_to<std::string_view>;
   { kernel.needs } -> std::convertible_to<CpuFeature>;
 };
 
-// The first of `kernels` that this processor can run and that gives the known answers. They are
-// listed fastest first, and the last, the portable one, is taken without a test: it is the one
-// that the known answers come from. A caller asks once and keeps the answer, in a function-local
-// static, which the language initialises once even when several threads come at once.
+// Names a kernel that the processor runs but that disagrees with the portable one, on the standard
+// error stream and the debug console. Such a kernel points at a fault of the compiler or the
+// processor: worth a line where somebody will look, no reason to stop.
+void reportDisagreeingKernel(std::string_view name);
+
+// The first of `faster`, which are listed fastest first, that this processor runs and that agrees
+// with `portable`; else `portable`, which is what the others are measured by. Each that disagrees
+// is reported. A caller chooses once and keeps the answer, in a function-local static, which the
+// language initialises once even when several threads come at once; so each is reported once.
 template <Kernel K>
-const K& chooseKernel(std::span<const K> kernels, bool (*givesKnownAnswers)(const K&)) {
-  for (const K& kernel : kernels.first(kernels.size() - 1)) {
-    if (cpuHas(kernel.needs) && givesKnownAnswers(kernel)) return kernel;
+const K& chooseKernel(std::span<const K> faster, const K& portable,
+                      bool (*agreesWithPortable)(const K&)) {
+  for (const K& kernel : faster) {
+    if (!processorOffersUncleared(kernel.needs)) continue;
+    if (agreesWithPortable(kernel)) return kernel;
+    reportDisagreeingKernel(kernel.name);
   }
-  return kernels.back();
+  return portable;
 }
 
 }  // namespace platform

@@ -8,7 +8,6 @@
 
 namespace platform {
 
-// One address of an interface.
 struct InterfaceAddress {
   Endpoint address;
   Endpoint mask;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <random>
 
 #include "codec/jpeg/kernels.h"
@@ -13,16 +12,15 @@ namespace {
 
 using Samples = std::array<uint8_t, kBlockSize>;
 
-Samples transformed(const Kernels& kernels, Block coefficients, const Block& quantization) {
+Samples transformed(const KernelSet& kernels, Block coefficients, const Block& quantization) {
   Samples samples;
   kernels.InverseDCT(coefficients, quantization, samples.data(), kBlockSide);
   EXPECT_EQ(coefficients, Block{});
   return samples;
 }
 
-class JpegKernels : public test::KernelTest<Kernels> {};
-
-INSTANTIATE_TEST_SUITE_P(, JpegKernels, testing::ValuesIn(kKernelSets), test::KernelName());
+KF_KERNEL_TEST_SUITES(JpegKernels, FasterJpegKernels, KernelSet, kFasterKernelSets,
+                      kPortableKernelSet);
 
 // A product that is rounded the wrong way changes about one sample in 65536.
 TEST_P(JpegKernels, InverseDctIsExact) {
@@ -63,64 +61,61 @@ TEST_P(JpegKernels, ColorIsExactForEveryChroma) {
   }
 }
 
-TEST_P(JpegKernels, AgreeWithThePortableOnBlocksThatOverflow) {
+TEST_P(FasterJpegKernels, AgreeWithThePortableOnBlocksThatOverflow) {
   std::minstd_rand random(3);
   for (int round = 0; round < 200; ++round) {
     Block coefficients, quantization;
     for (int16_t& value : coefficients) value = int16_t(random());
     for (int16_t& value : quantization) value = uint8_t(random());
     ASSERT_EQ(transformed(GetParam(), coefficients, quantization),
-              transformed(kPortableKernels, coefficients, quantization));
+              transformed(kPortableKernelSet, coefficients, quantization));
   }
 }
 
-TEST_P(JpegKernels, GiveTheKnownAnswers) { EXPECT_TRUE(givesKnownAnswers(GetParam())); }
-
-TEST(JpegKernelChoice, TakesTheFastestThatThisProcessorRuns) {
-  EXPECT_EQ(chosenKernels().name, test::firstRunnable(kKernelSets).name);
-  std::cout << "The JPEG decoder runs the kernels " << chosenKernels().name << "\n";
+// A check before the choice that turned a right set away would leave the decoder on the portable
+// one, and no other test would see it.
+TEST_P(FasterJpegKernels, PassTheCheckBeforeTheyAreChosen) {
+  EXPECT_TRUE(agreesWithPortable(GetParam()));
 }
 
 // Each is wrong only where a test of small blocks, or of short lines, would not look.
-Kernels wrongKernels(std::string_view name) {
-  Kernels kernels = kPortableKernels;
+KernelSet wrongKernels(std::string_view name) {
+  KernelSet kernels = kPortableKernelSet;
   kernels.name = name;
   if (name == "LargeProducts") {
     kernels.InverseDCT = [](Block& coefficients, const Block& quantization, uint8_t* samples,
                             size_t stride) {
       const bool large = quantization[0] > 1;
-      kPortableKernels.InverseDCT(coefficients, quantization, samples, stride);
+      kPortableKernelSet.InverseDCT(coefficients, quantization, samples, stride);
       if (large) samples[stride + 1] ^= 1;
     };
   } else if (name == "LongLine") {
     kernels.convertFullChroma = [](YccLine line, size_t width, uint8_t* rgb) {
       constexpr size_t kLatePixel = 64;
-      kPortableKernels.convertFullChroma(line, width, rgb);
+      kPortableKernelSet.convertFullChroma(line, width, rgb);
       if (width > kLatePixel) rgb[kChannels * kLatePixel] ^= 1;
     };
   } else if (name == "PastTheLine") {
     kernels.convertHalfChroma = [](YccLine line, size_t width, uint8_t* rgb) {
-      kPortableKernels.convertHalfChroma(line, width, rgb);
+      kPortableKernelSet.convertHalfChroma(line, width, rgb);
       rgb[kChannels * width] = 0;
     };
   } else if (name == "LeavesCoefficients") {
     kernels.InverseDCT = [](Block& coefficients, const Block& quantization, uint8_t* samples,
                             size_t stride) {
       const int16_t last = coefficients.back();
-      kPortableKernels.InverseDCT(coefficients, quantization, samples, stride);
+      kPortableKernelSet.InverseDCT(coefficients, quantization, samples, stride);
       coefficients.back() = last;
     };
   }
   return kernels;
 }
 
-TEST(JpegKernelChoice, PassesOverKernelsThatGiveAWrongAnswer) {
+TEST(JpegKernelCheck, TurnsAwayASetThatIsWrongAnywhere) {
   for (const char* name : {"LargeProducts", "LongLine", "PastTheLine", "LeavesCoefficients"}) {
-    const Kernels sets[] = {wrongKernels(name), kPortableKernels};
-    EXPECT_EQ(platform::chooseKernel<Kernels>(sets, givesKnownAnswers).name, "portable") << name;
+    EXPECT_FALSE(agreesWithPortable(wrongKernels(name))) << name;
   }
-  const Kernels sets[] = {wrongKernels("Right"), kPortableKernels};
-  EXPECT_EQ(platform::chooseKernel<Kernels>(sets, givesKnownAnswers).name, "Right");
+  EXPECT_TRUE(agreesWithPortable(wrongKernels("Right")));
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include "crypto/core/random.h"
 #include "crypto/core/symmetric/aes_cbc.h"
 #include "crypto/core/symmetric/aria.h"
@@ -88,9 +86,8 @@ TEST(BlockCiphers, TheCounterWrapsWithinItsFourBytes) {
             runCipher(AlgorithmId::Aes128, ModeId::EcbEncrypt, kModeKey, {}, last + next));
 }
 
-class AesCbcKernels : public test::KernelTest<AesCbcKernel> {};
-
-INSTANTIATE_TEST_SUITE_P(, AesCbcKernels, testing::ValuesIn(kAesCbcKernels), test::KernelName());
+KF_KERNEL_TEST_SUITES(AesCbcKernels, FasterAesCbcKernels, AesCbcKernel, kFasterAesCbcKernels,
+                      kPortableAesCbcKernel);
 
 TEST_P(AesCbcKernels, DecryptEveryLengthAlsoInPlace) {
   const auto check = [&](AlgorithmId id, const Bytes& keyBytes, const Bytes& cipher,
@@ -116,11 +113,10 @@ TEST_P(AesCbcKernels, DecryptEveryLengthAlsoInPlace) {
   }
 }
 
-TEST_P(AesCbcKernels, GiveTheKnownAnswers) { EXPECT_TRUE(givesKnownAnswers(GetParam())); }
-
-TEST(AesCbcKernelChoice, TakesTheFastestThatThisProcessorRuns) {
-  EXPECT_EQ(aesCbcKernel().name, test::firstRunnable(kAesCbcKernels).name);
-  std::cout << "C_Decrypt runs the kernel " << aesCbcKernel().name << "\n";
+// A check before the choice that turned a right kernel away would leave C_Decrypt on the portable
+// one, and no other test would see it.
+TEST_P(FasterAesCbcKernels, PassTheCheckBeforeTheyAreChosen) {
+  EXPECT_TRUE(agreesWithPortable(GetParam()));
 }
 
 // Each is wrong only where a test of few blocks, or of one size of key, would not look.
@@ -143,16 +139,10 @@ constexpr AesCbcKernel kWrongKernels[] = {
      }},
 };
 
-TEST(AesCbcKernelChoice, PassesOverAKernelThatGivesAWrongAnswer) {
-  const AesCbcKernel portable = kAesCbcKernels.back();
-  for (const AesCbcKernel& wrong : kWrongKernels) {
-    const AesCbcKernel kernels[] = {wrong, portable};
-    EXPECT_EQ(platform::chooseKernel<AesCbcKernel>(kernels, givesKnownAnswers).name, "portable")
-        << wrong.name;
-  }
-  const AesCbcKernel right = {"Right", platform::CpuFeature::None, aesCbcDecryptPortable};
-  const AesCbcKernel kernels[] = {right, portable};
-  EXPECT_EQ(platform::chooseKernel<AesCbcKernel>(kernels, givesKnownAnswers).name, "Right");
+TEST(AesCbcKernelCheck, TurnsAwayAKernelThatIsWrongAnywhere) {
+  for (const AesCbcKernel& wrong : kWrongKernels)
+    EXPECT_FALSE(agreesWithPortable(wrong)) << wrong.name;
+  EXPECT_TRUE(agreesWithPortable({"Right", platform::CpuFeature::None, aesCbcDecryptPortable}));
 }
 
 class Paddings : public ::testing::Test {

@@ -1,6 +1,12 @@
 #include "platform/cpu.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
 
 namespace platform {
 namespace {
@@ -21,6 +27,71 @@ TEST(CpuFeatures, TheSettingClearsWhatItNames) {
     EXPECT_EQ(clearsCpuFeature(setting, Avx2), avx2) << setting;
     EXPECT_EQ(clearsCpuFeature(setting, Vaes), vaes) << setting;
     EXPECT_FALSE(clearsCpuFeature(setting, None)) << setting;
+  }
+}
+
+struct FakeKernel {
+  std::string_view name;
+  CpuFeature needs = CpuFeature::None;
+  bool agrees = true;
+};
+
+// The kernels that the chooser has run, in order.
+std::vector<std::string_view> tried;
+
+bool agreesAsSaid(const FakeKernel& kernel) {
+  tried.push_back(kernel.name);
+  return kernel.agrees;
+}
+
+TEST(KernelChoice, TakesTheFirstThatAgreesAndNamesEachThatDoesNot) {
+  const FakeKernel portable = {"portable"};
+  const struct {
+    std::vector<FakeKernel> faster;
+    std::string_view chosen;
+    std::vector<std::string_view> tried;
+  } kCases[] = {
+      {{}, "portable", {}},
+      {{{"Wrong", CpuFeature::None, false}}, "portable", {"Wrong"}},
+      {{{"Fast"}, {"Slower"}}, "Fast", {"Fast"}},
+      {{{"Wrong", CpuFeature::None, false}, {"Slower"}, {"Slowest"}},
+       "Slower",
+       {"Wrong", "Slower"}},
+      {{{"Wrong", CpuFeature::None, false}, {"AlsoWrong", CpuFeature::None, false}},
+       "portable",
+       {"Wrong", "AlsoWrong"}},
+  };
+  for (const auto& [faster, chosen, expectedTried] : kCases) {
+    tried.clear();
+    testing::internal::CaptureStderr();
+    const FakeKernel& kernel = chooseKernel<FakeKernel>(faster, portable, agreesAsSaid);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kernel.name, chosen);
+    EXPECT_EQ(tried, expectedTried) << chosen;
+    std::string expectedLog;
+    for (const FakeKernel& wrong : faster) {
+      if (!wrong.agrees) {
+        expectedLog += "kf: the kernel \"" + std::string(wrong.name) +
+                       "\" disagrees with the portable one on this processor and is left unused\n";
+      }
+    }
+    EXPECT_EQ(log, expectedLog) << chosen;
+  }
+}
+
+// A kernel whose instructions are missing would crash when it is tried, and one that the setting
+// clears must not run either. The suite runs a second time with every feature cleared.
+TEST(KernelChoice, TriesOnlyAKernelWhoseFeatureIsOfferedAndNotCleared) {
+  const std::string setting = environmentVariable(kCpuFeaturesOffSetting).value_or("");
+  const FakeKernel portable = {"portable"};
+  for (const CpuFeature feature : {CpuFeature::Aes, CpuFeature::Avx2, CpuFeature::Vaes}) {
+    tried.clear();
+    const FakeKernel faster[] = {{"Fast", feature}};
+    const bool usable = processorOffers(feature) && !clearsCpuFeature(setting, feature);
+    EXPECT_EQ(chooseKernel<FakeKernel>(faster, portable, agreesAsSaid).name,
+              usable ? "Fast" : "portable")
+        << cpuFeatureName(feature) << " with the setting \"" << setting << '"';
+    EXPECT_EQ(tried.size(), usable ? 1 : 0) << cpuFeatureName(feature);
   }
 }
 

@@ -122,6 +122,14 @@ TEST_F(Glue, UnchangedProgressIsRepeatedOnlyAfterTenSeconds) {
   EXPECT_THAT(host.takeCallBacks(), ElementsAre("Job:%7", "Job:%7", "Job:%8"));
 }
 
+TEST_F(Glue, TheTwoProgressFunctionsHoldBackOnlyTheirOwnLastValue) {
+  EXPECT_TRUE(ReportProgressText(host.lua(), "Job", 42));
+  EXPECT_TRUE(ReportProgress(host.lua(), "Job", 42));
+  EXPECT_TRUE(ReportProgressText(host.lua(), "Job", 42));
+  EXPECT_TRUE(ReportProgress(host.lua(), "Job", 42));
+  EXPECT_THAT(host.takeCallBacks(), ElementsAre("Job:%42", "Job:%42"));
+}
+
 TEST_F(Glue, AStepsProgressIsMappedIntoItsRange) {
   ProgressRange range = {.L = host.lua(), .text = "Job", .lastReported = 30, .low = 20, .high = 60};
   EXPECT_TRUE(MapProgressRange(range, 50));

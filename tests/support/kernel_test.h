@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/cpu.h"
 
@@ -25,15 +25,13 @@ class KernelTest : public testing::TestWithParam<K> {
   }
 };
 
-// The first of `kernels` that this processor runs: the one that a chooser takes while every kernel
-// gives the known answers.
 template <platform::Kernel K>
-const K& firstRunnable(std::span<const K> kernels) {
-  return *std::ranges::find_if(kernels,
-                               [](const K& kernel) { return platform::cpuHas(kernel.needs); });
+std::vector<K> everyKernel(std::span<const K> faster, const K& portable) {
+  std::vector<K> kernels(faster.begin(), faster.end());
+  kernels.push_back(portable);
+  return kernels;
 }
 
-// For INSTANTIATE_TEST_SUITE_P.
 struct KernelName {
   template <platform::Kernel K>
   std::string operator()(const testing::TestParamInfo<K>& info) const {
@@ -42,3 +40,12 @@ struct KernelName {
 };
 
 }  // namespace test
+
+// The suites of the kernels of type `K`: `Every` for each of them, measured by something outside
+// them, and `Faster` for all but the portable one, which is what those are compared with.
+#define KF_KERNEL_TEST_SUITES(Every, Faster, K, faster, portable)                           \
+  class Every : public test::KernelTest<K> {};                                              \
+  class Faster : public test::KernelTest<K> {};                                             \
+  INSTANTIATE_TEST_SUITE_P(, Every, testing::ValuesIn(test::everyKernel(faster, portable)), \
+                           test::KernelName());                                             \
+  INSTANTIATE_TEST_SUITE_P(, Faster, testing::ValuesIn(faster), test::KernelName())

@@ -130,16 +130,18 @@ void convert(YccLine line, size_t width, uint8_t* rgb) {
   }
 }
 
-constexpr Kernels kSets[] = {
+constexpr KernelSet kPortable = {"portable", platform::CpuFeature::None, InverseDCT, convert<1>,
+                                 convert<2>};
+
+constexpr KernelSet kFaster[] = {
     {"avx2", platform::CpuFeature::Avx2, avx2::InverseDCT, avx2::convertFullChroma,
      avx2::convertHalfChroma},
-    {"portable", platform::CpuFeature::None, InverseDCT, convert<1>, convert<2>},
 };
 
 }  // namespace
 
-constinit const Kernels& kPortableKernels = kSets[std::size(kSets) - 1];
-constinit const std::span<const Kernels> kKernelSets = kSets;
+constinit const KernelSet& kPortableKernelSet = kPortable;
+constinit const std::span<const KernelSet> kFasterKernelSets = kFaster;
 
 namespace {
 
@@ -154,7 +156,7 @@ constexpr size_t kKnownAnswerWidth = 3 * kWidestStep + 5;
 constexpr size_t kKnownAnswerStride = kBlockSide + 3;
 constexpr uint8_t kUnwritten = 0xA5;
 
-bool transformsAsPortable(const Kernels& kernels, std::minstd_rand& random) {
+bool transformsAsPortable(const KernelSet& kernels, std::minstd_rand& random) {
   for (size_t i = 0; i < kKnownAnswerBlocks; ++i) {
     const bool small = i % 2 == 0;
     Block coefficients, quantization;
@@ -168,14 +170,14 @@ bool transformsAsPortable(const Kernels& kernels, std::minstd_rand& random) {
     samples.fill(kUnwritten);
     expected.fill(kUnwritten);
     kernels.InverseDCT(remaining, quantization, samples.data(), kKnownAnswerStride);
-    kPortableKernels.InverseDCT(expectedRemaining, quantization, expected.data(),
-                                kKnownAnswerStride);
+    kPortableKernelSet.InverseDCT(expectedRemaining, quantization, expected.data(),
+                                  kKnownAnswerStride);
     if (samples != expected || remaining != expectedRemaining) return false;
   }
   return true;
 }
 
-bool convertsAsPortable(const Kernels& kernels, std::minstd_rand& random) {
+bool convertsAsPortable(const KernelSet& kernels, std::minstd_rand& random) {
   std::array<std::array<uint8_t, kKnownAnswerWidth>, kChannels> ycc;
   for (auto& channel : ycc) std::ranges::generate(channel, [&] { return uint8_t(random()); });
   const YccLine line = {ycc[0].data(), ycc[1].data(), ycc[2].data()};
@@ -186,19 +188,20 @@ bool convertsAsPortable(const Kernels& kernels, std::minstd_rand& random) {
     convert(line, kKnownAnswerWidth, rgb.data());
     return rgb;
   };
-  return converted(kernels.convertFullChroma) == converted(kPortableKernels.convertFullChroma) &&
-         converted(kernels.convertHalfChroma) == converted(kPortableKernels.convertHalfChroma);
+  return converted(kernels.convertFullChroma) == converted(kPortableKernelSet.convertFullChroma) &&
+         converted(kernels.convertHalfChroma) == converted(kPortableKernelSet.convertHalfChroma);
 }
 
 }  // namespace
 
-bool givesKnownAnswers(const Kernels& kernels) {
+bool agreesWithPortable(const KernelSet& kernels) {
   std::minstd_rand random(1);
   return transformsAsPortable(kernels, random) && convertsAsPortable(kernels, random);
 }
 
-const Kernels& chosenKernels() {
-  static const Kernels& kChosen = platform::chooseKernel(kKernelSets, givesKnownAnswers);
+const KernelSet& chosenKernelSet() {
+  static const KernelSet& kChosen =
+      platform::chooseKernel(kFasterKernelSets, kPortableKernelSet, agreesWithPortable);
   return kChosen;
 }
 

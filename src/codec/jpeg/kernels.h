@@ -20,7 +20,7 @@ struct YccLine {
   const uint8_t* cr;
 };
 
-struct Kernels {
+struct KernelSet {
   std::string_view name;
   platform::CpuFeature needs;
 
@@ -33,15 +33,16 @@ struct Kernels {
   void (*convertHalfChroma)(YccLine line, size_t width, uint8_t* rgb);
 };
 
-// Fastest first; the portable set last.
-extern const std::span<const Kernels> kKernelSets;
-extern const Kernels& kPortableKernels;
+extern const KernelSet& kPortableKernelSet;
+// Fastest first.
+extern const std::span<const KernelSet> kFasterKernelSets;
 
 // Whether `kernels` give the portable set's samples for blocks of every range and for lines that
 // end between two vector steps.
-bool givesKnownAnswers(const Kernels& kernels);
+bool agreesWithPortable(const KernelSet& kernels);
 
-// The first set that this processor runs and that gives the known answers, chosen once.
-const Kernels& chosenKernels();
+// The first faster set that this processor runs and that agrees with the portable one, else the
+// portable one; chosen once.
+const KernelSet& chosenKernelSet();
 
 }  // namespace codec::jpeg

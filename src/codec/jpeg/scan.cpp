@@ -100,7 +100,7 @@ class ScanDecoder {
   }
 
   const Scan scan_;
-  const Kernels kernels_ = chosenKernels();
+  const KernelSet kernels_ = chosenKernelSet();
   CodedData data_;
   BitReader bits_;
   size_t unitsSinceRestart_ = 0;

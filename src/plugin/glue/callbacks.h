@@ -15,7 +15,6 @@ namespace plugin {
 class KF_CAPABILITY("mutex") HostLuaLock {};
 inline HostLuaLock hostLuaLock;
 
-// Holds the host's lock on its Lua state.
 class KF_SCOPED_CAPABILITY LuaLock {
  public:
   LuaLock() KF_ACQUIRE(hostLuaLock);

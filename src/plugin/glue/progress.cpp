@@ -29,9 +29,16 @@ std::string previewIn(const std::string& folder, const char* prefix, const Progr
   return folder + "/" + prefix + nameOf(step).data() + ".jpg";
 }
 
-// What one of the report functions has sent last. Threads that report share it.
-class LastReport {
+// One stream of reports, with what it has sent last. Threads that report on it share it.
+class ProgressStream {
  public:
+  bool report(lua_State* L, const char* text, int value) KF_EXCLUDES(hostLuaLock) {
+    if (Canceled()) return false;
+    if (isNews(value)) RunLuaCallBack(L, progressText(text, {value}).data());
+    return true;
+  }
+
+ private:
   // Whether the value is worth reporting now. If so, it is taken as reported.
   bool isNews(int value) KF_EXCLUDES(hostLuaLock) {
     const LuaLock lock;
@@ -42,16 +49,14 @@ class LastReport {
     return true;
   }
 
- private:
   int value_ KF_GUARDED_BY(hostLuaLock) = -1;
   platform::WallTime time_ KF_GUARDED_BY(hostLuaLock);
 };
 
-bool report(LastReport& last, lua_State* L, const char* text, int value) {
-  if (Canceled()) return false;
-  if (last.isNews(value)) RunLuaCallBack(L, progressText(text, {value}).data());
-  return true;
-}
+// The JPEG writer's, through MapProgressRange.
+constinit ProgressStream jpegWriterProgress;
+// The data manager's and its scan threads'.
+constinit ProgressStream dataManagerProgress;
 
 }  // namespace
 
@@ -70,13 +75,11 @@ std::string parkedPreviewPath(const std::string& folder, const ProgressStep& ste
 }
 
 bool ReportProgress(lua_State* L, const char* text, int value) {
-  static LastReport last;
-  return report(last, L, text, value);
+  return jpegWriterProgress.report(L, text, value);
 }
 
 bool ReportProgressText(lua_State* L, const char* text, int value) {
-  static LastReport last;
-  return report(last, L, text, value);
+  return dataManagerProgress.report(L, text, value);
 }
 
 bool MapProgressRange(ProgressRange& range, int percent) {

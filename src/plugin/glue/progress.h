@@ -29,8 +29,9 @@ std::string previewPath(const std::string& folder, const ProgressStep& step);
 // Where the preview of a step waits, with "__" in front, that no caller has been told of yet.
 std::string parkedPreviewPath(const std::string& folder, const ProgressStep& step);
 
-// Sends the text, ":%" and the value. An unchanged value is repeated only every ten seconds; the
-// two functions remember theirs apart.
+// Send the text, ":%" and the value. An unchanged value is repeated only every ten seconds. The
+// first reports for the JPEG writer, through MapProgressRange, the second for the data manager and
+// its scan threads; each remembers its own last report.
 [[nodiscard]] bool ReportProgress(lua_State* L, const char* text, int value);
 [[nodiscard]] bool ReportProgressText(lua_State* L, const char* text, int value);
 

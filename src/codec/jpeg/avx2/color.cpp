@@ -98,7 +98,7 @@ void convertFullChroma(YccLine line, size_t width, uint8_t* rgb) {
                 offsetsOf(oddBytes(cb), oddBytes(cr)), rgb);
     line = {line.y + kStep, line.cb + kStep, line.cr + kStep};
   }
-  if (width != 0) kPortableKernels.convertFullChroma(line, width, rgb);
+  if (width != 0) kPortableKernelSet.convertFullChroma(line, width, rgb);
 }
 
 void convertHalfChroma(YccLine line, size_t width, uint8_t* rgb) {
@@ -107,7 +107,7 @@ void convertHalfChroma(YccLine line, size_t width, uint8_t* rgb) {
     storePixels(load(line.y), offsets, offsets, rgb);
     line = {line.y + kStep, line.cb + kStep / 2, line.cr + kStep / 2};
   }
-  if (width != 0) kPortableKernels.convertHalfChroma(line, width, rgb);
+  if (width != 0) kPortableKernelSet.convertHalfChroma(line, width, rgb);
 }
 
 }  // namespace codec::jpeg::avx2

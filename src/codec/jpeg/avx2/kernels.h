@@ -5,16 +5,18 @@
 
 #include "codec/jpeg/kernels.h"
 
+#define KF_AVX2 KF_KERNEL_TARGET("avx2")
+
 // For the kernels' helpers. Inlining keeps vectors out of calls, whose conventions differ between
 // code that is compiled for AVX and code that is not.
-#define KF_AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+#define KF_AVX2_INLINE KF_AVX2 [[gnu::always_inline]] inline
 
 namespace codec::jpeg::avx2 {
 
-[[gnu::target("avx2")]] void InverseDCT(Block& coefficients, const Block& quantization,
-                                        uint8_t* samples, size_t stride);
-[[gnu::target("avx2")]] void convertFullChroma(YccLine line, size_t width, uint8_t* rgb);
-[[gnu::target("avx2")]] void convertHalfChroma(YccLine line, size_t width, uint8_t* rgb);
+KF_AVX2 void InverseDCT(Block& coefficients, const Block& quantization, uint8_t* samples,
+                        size_t stride);
+KF_AVX2 void convertFullChroma(YccLine line, size_t width, uint8_t* rgb);
+KF_AVX2 void convertHalfChroma(YccLine line, size_t width, uint8_t* rgb);
 
 // Selectors of _mm256_permute2x128_si256.
 inline constexpr int kLowHalves = 0x20;

@@ -7,10 +7,11 @@ namespace {
 
 using platform::CpuFeature;
 
-constexpr AesCbcKernel kKernels[] = {
+constexpr AesCbcKernel kPortable = {"portable", CpuFeature::None, aesCbcDecryptPortable};
+
+constexpr AesCbcKernel kFaster[] = {
     {"vaes", CpuFeature::Vaes, aesCbcDecryptVaes},
     {"aesni", CpuFeature::Aes, aesCbcDecryptAesNi},
-    {"portable", CpuFeature::None, aesCbcDecryptPortable},
 };
 
 // Two groups of the widest kernel, one of the next and a single block; then a piece that starts
@@ -54,21 +55,23 @@ bool decryptsAsPortable(const AesCbcKernel& kernel, AlgorithmId cipher) {
 
 }  // namespace
 
-constinit const std::span<const AesCbcKernel> kAesCbcKernels = kKernels;
+constinit const AesCbcKernel& kPortableAesCbcKernel = kPortable;
+constinit const std::span<const AesCbcKernel> kFasterAesCbcKernels = kFaster;
 
-bool givesKnownAnswers(const AesCbcKernel& kernel) {
+bool agreesWithPortable(const AesCbcKernel& kernel) {
   return std::ranges::all_of(
       kKnownAnswerCiphers, [&](AlgorithmId cipher) { return decryptsAsPortable(kernel, cipher); });
 }
 
-const AesCbcKernel& aesCbcKernel() {
-  static const AesCbcKernel& kChosen = platform::chooseKernel(kAesCbcKernels, givesKnownAnswers);
+const AesCbcKernel& chosenAesCbcKernel() {
+  static const AesCbcKernel& kChosen =
+      platform::chooseKernel(kFasterAesCbcKernels, kPortableAesCbcKernel, agreesWithPortable);
   return kChosen;
 }
 
 void aesCbcDecrypt(const BlockKey& key, Chain& chain, const uint8_t* in, uint8_t* out,
                    size_t blocks) {
-  static AesCbcDecrypt* const kDecrypt = aesCbcKernel().decrypt;
+  static AesCbcDecrypt* const kDecrypt = chosenAesCbcKernel().decrypt;
   kDecrypt(key, chain, in, out, blocks);
 }
 

@@ -19,21 +19,23 @@ struct AesCbcKernel {
   AesCbcDecrypt* decrypt;
 };
 
-// Fastest first; the portable kernel last.
-extern const std::span<const AesCbcKernel> kAesCbcKernels;
+extern const AesCbcKernel& kPortableAesCbcKernel;
+// Fastest first.
+extern const std::span<const AesCbcKernel> kFasterAesCbcKernels;
 
 // Whether `kernel` decrypts a fixed text as the portable kernel does, with each size of key, in
 // place, in pieces that take every path through the widest kernel.
-bool givesKnownAnswers(const AesCbcKernel& kernel);
+bool agreesWithPortable(const AesCbcKernel& kernel);
 
-// The first kernel that this processor runs and that gives the known answers, chosen once.
-const AesCbcKernel& aesCbcKernel();
+// The first faster kernel that this processor runs and that agrees with the portable one, else the
+// portable one; chosen once.
+const AesCbcKernel& chosenAesCbcKernel();
 
-// With aesCbcKernel().
+// Decrypts with the chosen kernel.
 AesCbcDecrypt aesCbcDecrypt;
 
 AesCbcDecrypt aesCbcDecryptPortable;
-AesCbcDecrypt aesCbcDecryptAesNi;  // needs CpuFeature::Aes
-AesCbcDecrypt aesCbcDecryptVaes;   // needs CpuFeature::Vaes
+AesCbcDecrypt aesCbcDecryptAesNi;
+AesCbcDecrypt aesCbcDecryptVaes;
 
 }  // namespace crypto

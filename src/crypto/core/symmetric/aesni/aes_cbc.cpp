@@ -4,6 +4,8 @@
 
 #include "crypto/core/symmetric/aesni/round_keys.h"
 
+#define KF_AES_NI KF_KERNEL_TARGET("aes,sse2")
+
 namespace crypto {
 namespace {
 

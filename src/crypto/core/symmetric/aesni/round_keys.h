@@ -4,10 +4,6 @@
 #include "crypto/core/symmetric/aes.h"
 #include "primitives/byte_order.h"
 
-// A thread of a 32-bit Windows host may come with a stack that is not aligned for vectors.
-#define KF_AES_NI __attribute__((target("aes,sse2"), force_align_arg_pointer))
-#define KF_VAES __attribute__((target("vaes,avx2"), force_align_arg_pointer))
-
 namespace crypto {
 
 // So many independent registers keep the AES units busy while each waits for its previous round.

@@ -6,6 +6,8 @@
 
 #include "crypto/core/symmetric/aesni/round_keys.h"
 
+#define KF_VAES KF_KERNEL_TARGET("vaes,avx2")
+
 namespace crypto {
 namespace {
 
