@@ -89,7 +89,7 @@ bool clearsCpuFeature(std::string_view setting, CpuFeature feature) {
 
 bool processorOffers(CpuFeature feature) { return support().present[size_t(feature)]; }
 
-bool processorOffersUncleared(CpuFeature feature) {
+bool offeredAndAllowed(CpuFeature feature) {
   return processorOffers(feature) && !support().cleared[size_t(feature)];
 }
 

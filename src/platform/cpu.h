@@ -32,9 +32,9 @@ std::string_view cpuFeatureName(CpuFeature feature);
 // threads, whatever the setting says: what a test of a kernel needs. Read once, when first asked.
 bool processorOffers(CpuFeature feature);
 
-// Whether the processor offers `feature` and the setting does not clear it: what the choice of a
-// kernel needs.
-bool processorOffersUncleared(CpuFeature feature);
+// Whether the processor offers `feature` and the setting allows its use, as it does unless it
+// clears it: what the choice of a kernel needs.
+bool offeredAndAllowed(CpuFeature feature);
 
 // Whether `setting`, in the form of kCpuFeaturesOffSetting, clears `feature`.
 bool clearsCpuFeature(std::string_view setting, CpuFeature feature);
@@ -64,7 +64,7 @@ template <Kernel K>
 const K& chooseKernel(std::span<const K> faster, const K& portable,
                       bool (*agreesWithPortable)(const K&)) {
   for (const K& kernel : faster) {
-    if (!processorOffersUncleared(kernel.needs)) continue;
+    if (!offeredAndAllowed(kernel.needs)) continue;
     if (agreesWithPortable(kernel)) return kernel;
     reportDisagreeingKernel(kernel.name);
   }
