@@ -1,5 +1,6 @@
-// Must not compile where the lock analysis runs: it writes a guarded member without its lock, and
-// calls without the SMB client's global lock a function that needs it.
+// Must not compile where the lock analysis runs: it writes a guarded member without its lock, takes
+// a lock that ends before the statement does, and calls without the SMB client's global lock a
+// function that needs it.
 #include "primitives/mutex.h"
 #include "smb/client/connection_object.h"
 
@@ -10,6 +11,7 @@ class Counter {
     ++count_;
   }
   void addUnguarded() { ++count_; }
+  void lockForNothing() { primitives::MutexLock{mutex_}; }
 
  private:
   primitives::Mutex mutex_;
@@ -27,6 +29,7 @@ int main() {
   Counter counter;
   counter.add();
   counter.addUnguarded();
+  counter.lockForNothing();
   smb::ConnectionObject object;
   holdUnderTheLock(object);
   holdWithoutTheLock(object);

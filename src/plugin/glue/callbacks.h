@@ -16,7 +16,7 @@ class KF_CAPABILITY("mutex") HostLuaLock {};
 inline HostLuaLock hostLuaLock;
 
 // Holds the host's lock on its Lua state.
-class KF_SCOPED_CAPABILITY LuaLock {
+class [[nodiscard]] KF_SCOPED_CAPABILITY LuaLock {
  public:
   LuaLock() KF_ACQUIRE(hostLuaLock);
   LuaLock(const LuaLock&) = delete;
