@@ -1,10 +1,13 @@
-// The standard mutex and condition variable, with the marks that let Clang check their use: a
+// The standard mutexes and condition variable, with the marks that let Clang check their use: a
 // member declared KF_GUARDED_BY(mutex_) is touched only while a MutexLock on mutex_ is held.
 #pragma once
 
+#include <atomic>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "primitives/thread_annotations.h"
 
@@ -12,28 +15,54 @@ namespace primitives {
 
 // A standard mutex under the marks. Its lock and unlock keep the standard names, so that the
 // standard's own guards and waits take it too.
-template <typename Standard>
-class KF_CAPABILITY("mutex") BasicMutex {
+class KF_CAPABILITY("mutex") Mutex {
  public:
-  BasicMutex() = default;
-  BasicMutex(const BasicMutex&) = delete;
-  BasicMutex& operator=(const BasicMutex&) = delete;
-
   void lock() KF_ACQUIRE() { mutex_.lock(); }
   void unlock() KF_RELEASE() { mutex_.unlock(); }
   bool try_lock() KF_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
  private:
   friend class MutexLock;
-  Standard mutex_;
+  std::mutex mutex_;
 };
 
-using Mutex = BasicMutex<std::mutex>;
-// Its owner may take it again; it is free when each take has been given back.
-using RecursiveMutex = BasicMutex<std::recursive_mutex>;
+// Its owner may take it again; it is free when each take has been given back. It knows its owner,
+// so that code which needs it held can check that at run time.
+class KF_CAPABILITY("mutex") RecursiveMutex {
+ public:
+  void lock() KF_ACQUIRE() {
+    mutex_.lock();
+    take();
+  }
+  bool try_lock() KF_TRY_ACQUIRE(true) {
+    if (!mutex_.try_lock()) return false;
+    take();
+    return true;
+  }
+  void unlock() KF_RELEASE() {
+    if (--depth_ == 0) owner_ = std::thread::id();
+    mutex_.unlock();
+  }
 
-// Holds a mutex for a scope. A CondVar may give it up while it waits.
-class KF_SCOPED_CAPABILITY MutexLock {
+  bool heldByThisThread() const { return owner_ == std::this_thread::get_id(); }
+  // Stops a build with assertions unless this thread holds it. The analysis takes it as held
+  // after this, for code that runs under it where the analysis cannot see it taken.
+  void assertHeld() const KF_ASSERT_CAPABILITY(this) { assert(heldByThisThread()); }
+
+ private:
+  void take() {
+    if (depth_++ == 0) owner_ = std::this_thread::get_id();
+  }
+
+  std::recursive_mutex mutex_;
+  // Written only by the owner. Any thread may read it, and finds itself there only if it holds
+  // the mutex.
+  std::atomic<std::thread::id> owner_;
+  int depth_ = 0;  // of the owner's takes
+};
+
+// A CondVar may give it up while it waits.
+class [[nodiscard]] KF_SCOPED_CAPABILITY MutexLock {
  public:
   explicit MutexLock(Mutex& mutex) KF_ACQUIRE(mutex) : lock_(mutex.mutex_) {}
   ~MutexLock() KF_RELEASE() = default;
@@ -43,20 +72,6 @@ class KF_SCOPED_CAPABILITY MutexLock {
  private:
   friend class CondVar;
   std::unique_lock<std::mutex> lock_;
-};
-
-// Holds a recursive mutex for a scope.
-class KF_SCOPED_CAPABILITY RecursiveMutexLock {
- public:
-  explicit RecursiveMutexLock(RecursiveMutex& mutex) KF_ACQUIRE(mutex) : mutex_(mutex) {
-    mutex_.lock();
-  }
-  ~RecursiveMutexLock() KF_RELEASE() { mutex_.unlock(); }
-  RecursiveMutexLock(const RecursiveMutexLock&) = delete;
-  RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
-
- private:
-  RecursiveMutex& mutex_;
 };
 
 // A condition variable over a MutexLock. The members keep the standard names, so that a generic

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+
 #include "primitives/byte_reader.h"
 #include "primitives/des.h"
 #include "primitives/md5.h"
+#include "primitives/mutex.h"
 #include "support/bytes.h"
 
 namespace primitives {
@@ -50,6 +54,30 @@ TEST(Des, PassesTheAlternatingChainTest) {
     value = i % 2 == 0 ? Des(key).encrypt(value) : Des(key).decrypt(value);
   }
   EXPECT_EQ(value, 0x1B1A2DDB4C642438u);
+}
+
+TEST(RecursiveMutex, ItsOwnerIsKnownUntilTheLastTakeIsGivenBack) {
+  RecursiveMutex mutex;
+  const auto heldElsewhere = [&] {
+    return std::async(std::launch::async, [&] { return mutex.heldByThisThread(); }).get();
+  };
+  EXPECT_FALSE(mutex.heldByThisThread());
+  {
+    const std::lock_guard outer(mutex);
+    {
+      const std::lock_guard inner(mutex);
+      EXPECT_TRUE(mutex.heldByThisThread());
+    }
+    EXPECT_TRUE(mutex.heldByThisThread());
+    EXPECT_FALSE(heldElsewhere());
+  }
+  EXPECT_FALSE(mutex.heldByThisThread());
+  {
+    const std::unique_lock tried(mutex, std::try_to_lock);
+    ASSERT_TRUE(tried.owns_lock());
+    EXPECT_TRUE(mutex.heldByThisThread());
+  }
+  EXPECT_FALSE(mutex.heldByThisThread());
 }
 
 }  // namespace

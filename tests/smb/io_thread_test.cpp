@@ -96,7 +96,7 @@ TEST_F(IoThreadTest, AsynchronousRequestsCallBackAndLeaveSlotsToTheOthers) {
   smb::smb_rq requests[3];
   for (smb::smb_rq& rq : requests) {
     EXPECT_EQ(smb_rq_setup(rq, circuit(), smb::Command(kQueryDisk), context), smb::Error::None);
-    rq.callback = [&] { ++calls, smb::smbp_wakeup(&calls); };
+    rq.callback = [&]() KF_REQUIRES(smb::globalLock()) { ++calls, smb::smbp_wakeup(&calls); };
     EXPECT_EQ(smb_iod_rq_enqueue(rq), &rq == &requests[2] ? Error::WouldBlock : Error::None);
   }
   auto served = start([&] { serve(kQueryDisk, {.status = 0xC0000022}); });

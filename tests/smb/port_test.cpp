@@ -25,7 +25,7 @@ using test::slice;
 
 class KernelTest : public testing::Test {
  protected:
-  static KernelThread* startThread(std::function<void()> body) {
+  static KernelThread* startThread(std::function<void()> body) KF_REQUIRES(globalLock()) {
     KernelThread* thread = nullptr;
     EXPECT_EQ(smbp_kernel_thread_start(std::move(body), thread), Error::None);
     return thread;
@@ -33,10 +33,13 @@ class KernelTest : public testing::Test {
 
   test::WatchedClock clock;
   test::SmbRunning running;
+  // Held for the whole test. The analysis does not see a lock that a member holds, so each test
+  // that needs it asserts it first.
   Locked lock{globalLock()};
 };
 
 TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
+  assertGlobalLockHeld();
   // More channels than there are queues.
   const char channels[8] = {};
   constexpr size_t kSleepers = 2 * sizeof channels;
@@ -44,7 +47,7 @@ TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
   std::vector<Error> results(kSleepers);
   std::vector<KernelThread*> threads;
   for (size_t i = 0; i < kSleepers; ++i) {
-    threads.push_back(startThread([&, i] {
+    threads.push_back(startThread([&, i]() KF_REQUIRES(globalLock()) {
       ++asleep;
       smbp_wakeup(&asleep);
       results[i] = smbp_msleep(&channels[i / 2], 500ms);
@@ -60,6 +63,7 @@ TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
 }
 
 TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
+  assertGlobalLockHeld();
   lck_mtx& mutex = *lck_mtx_create();
   const auto isFree = [&] {
     return std::async(
@@ -79,8 +83,7 @@ TEST_F(KernelTest, AQueueInWhichAThreadSleepsIsNotDestroyed) {
   assertGlobalLockHeld();
   WaitQueue* queue = nullptr;
   ASSERT_EQ(smbp_wait_queue_create(queue), Error::None);
-  KernelThread* waker = startThread([&] {
-    assertGlobalLockHeld();
+  KernelThread* waker = startThread([&]() KF_REQUIRES(globalLock()) {
     smbp_wait_queue_destroy(queue);
     smbp_wait_queue_broadcast(*queue, this);
   });
@@ -97,7 +100,10 @@ TEST(Kernel, TheStopWaitsForThreadsThatNobodyElseDoes) {
     const test::SmbRunning running;
     const Locked lock(globalLock());
     EXPECT_EQ(smbp_kernel_thread_start(
-                  [&] { finished = smbp_msleep(&finished, 50ms) == Error::WouldBlock; }, thread),
+                  [&]() KF_REQUIRES(globalLock()) {
+                    finished = smbp_msleep(&finished, 50ms) == Error::WouldBlock;
+                  },
+                  thread),
               Error::None);
     smbp_thread_deallocate(thread);
   }
@@ -224,8 +230,9 @@ TEST(Buffers, AShortenedTransferEndsEarly) {
 
 class SocketTest : public KernelTest {
  protected:
-  Error connect(Wait wait = Wait::No) {
-    EXPECT_EQ(smbp_sock_socket([this] { ++upcalls, smbp_wakeup(&upcalls); }, socket),
+  Error connect(Wait wait = Wait::No) KF_REQUIRES(globalLock()) {
+    EXPECT_EQ(smbp_sock_socket(
+                  [this]() KF_REQUIRES(globalLock()) { ++upcalls, smbp_wakeup(&upcalls); }, socket),
               smb::Error::None);
     const Error error = smbp_sock_connect(
         *socket, {.port = listener.address().port, .host = listener.address().host}, wait);
@@ -238,6 +245,7 @@ class SocketTest : public KernelTest {
 };
 
 TEST_F(SocketTest, ARefusedConnectLeavesTheSocketUnconnected) {
+  assertGlobalLockHeld();
   listener.close();
   EXPECT_EQ(connect(Wait::ForAll), Error::ConnectionRefused);
   EXPECT_NE(connect(), Error::None);
@@ -245,6 +253,7 @@ TEST_F(SocketTest, ARefusedConnectLeavesTheSocketUnconnected) {
 }
 
 TEST_F(SocketTest, AReceiveThatDoesNotWaitAsksForOneUpcall) {
+  assertGlobalLockHeld();
   ASSERT_EQ(connect(), Error::None);
   test::Connection server = listener.accept();
   upcalls = 0;
@@ -258,6 +267,7 @@ TEST_F(SocketTest, AReceiveThatDoesNotWaitAsksForOneUpcall) {
 }
 
 TEST_F(SocketTest, AReceiveWaitsForSomeOrAllAndAShutdownEndsOneDirection) {
+  assertGlobalLockHeld();
   ASSERT_EQ(connect(Wait::ForAll), Error::None);
   EXPECT_EQ(smbp_sock_connect(*socket, {}), Error::AlreadyInProgress);
   test::Connection server = listener.accept();
@@ -278,6 +288,7 @@ TEST_F(SocketTest, AReceiveWaitsForSomeOrAllAndAShutdownEndsOneDirection) {
 }
 
 TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
+  assertGlobalLockHeld();
   ASSERT_EQ(connect(), Error::None);
   const test::Connection server = listener.accept();
   EXPECT_EQ(smbp_sock_setsockopt(*socket, SocketOption::SendTimeout, 2500), smb::Error::None);
@@ -285,7 +296,6 @@ TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
   mb_begin(flood);
   mb_put_mem(flood, Bytes(32 << 20));
 
-  assertGlobalLockHeld();
   {
     const Unlocked others(globalLock());
     EXPECT_EQ(clock.runUntil(std::async(std::launch::async,

@@ -24,7 +24,8 @@ class RequestTest : public testing::Test {
     adopt(list, circuit);
   }
 
-  // Requests are made and released under it, as everywhere in the client.
+  // Requests are made and released under it, as everywhere in the client. The analysis does not
+  // see a lock that a member holds, so each test asserts it first.
   const Locked lock{globalLock()};
   ConnectionObject list;
   Circuit circuit;
@@ -98,15 +99,20 @@ TEST_F(RequestTest, ACommandOutsideTheTreeFailsAsItsSetupDoes) {
   SimpleRequestRecord simple{.command = uint8_t(Command::Echo)};
 
   const std::pair<const char*, std::function<Error()>> commands[] = {
-      {"simple request", [&] { return smb_devreq_simple(simple, share, context); }},
-      {"tree connect", [&] { return smb_smb_treeconnect(share, context); }},
-      {"tree disconnect", [&] { return smb_cmd_tree_disconnect(share, context); }},
-      {"echo", [&] { return smb_cmd_echo(looseCircuit); }},
-      {"negotiate", [&] { return smb_smb_negotiate(looseCircuit, io, &context); }},
-      {"session setup", [&] { return smb_smb_ssnsetup(looseCircuit, io); }},
-      {"logoff", [&] { return smb_smb_ssnclose(looseCircuit, io); }},
-      {"read", [&] { return transfer(smb_read_transfer); }},
-      {"write", [&] { return transfer(smb_write_transfer); }},
+      {"simple request",
+       [&]() KF_REQUIRES(globalLock()) { return smb_devreq_simple(simple, share, context); }},
+      {"tree connect",
+       [&]() KF_REQUIRES(globalLock()) { return smb_smb_treeconnect(share, context); }},
+      {"tree disconnect",
+       [&]() KF_REQUIRES(globalLock()) { return smb_cmd_tree_disconnect(share, context); }},
+      {"echo", [&]() KF_REQUIRES(globalLock()) { return smb_cmd_echo(looseCircuit); }},
+      {"negotiate",
+       [&]() KF_REQUIRES(globalLock()) { return smb_smb_negotiate(looseCircuit, io, &context); }},
+      {"session setup",
+       [&]() KF_REQUIRES(globalLock()) { return smb_smb_ssnsetup(looseCircuit, io); }},
+      {"logoff", [&]() KF_REQUIRES(globalLock()) { return smb_smb_ssnclose(looseCircuit, io); }},
+      {"read", [&]() KF_REQUIRES(globalLock()) { return transfer(smb_read_transfer); }},
+      {"write", [&]() KF_REQUIRES(globalLock()) { return transfer(smb_write_transfer); }},
   };
   // The core commands, then the AndX ones and NTLMSSP.
   for (const uint32_t capabilities :

@@ -95,7 +95,9 @@ TEST_F(TransferTest, AFailedWriteLeavesItsTransferAsItWas) {
     serve(kWrite, {le16(1000)});
     serve(kWrite, {.status = 0xC000007F});
   });
-  EXPECT_EQ(locked([&] { return smb_write_transfer(share(), kFileId, transfer, context); }),
+  EXPECT_EQ(locked([&]() KF_REQUIRES(smb::globalLock()) {
+              return smb_write_transfer(share(), kFileId, transfer, context);
+            }),
             Error::NoSpace);
   EXPECT_EQ(transfer.position, 7u);
   Bytes left(buffer.size());

@@ -33,7 +33,7 @@ class TransportTest : public test::ScriptedServer {
     return smb_nbst_send(session, mb_take_chain(message));
   }
 
-  NetbiosSession session{.upcall = [this] { smbp_wakeup(this); }};
+  NetbiosSession session{.upcall = [this]() KF_REQUIRES(globalLock()) { smbp_wakeup(this); }};
 };
 
 TEST_F(TransportTest, AMessageHasSeventeenBitsOfLength) {

@@ -5,14 +5,11 @@
 
 namespace KelvaneFramework {
 
-// A lock that its owner may enter again.
-class KF_CAPABILITY("mutex") SCriticalSection {
+// Its owner may enter it again.
+class KF_CAPABILITY("mutex") SCriticalSection : public primitives::RecursiveMutex {
  public:
-  void enter() KF_ACQUIRE() { mutex_.lock(); }
-  void leave() KF_RELEASE() { mutex_.unlock(); }
-
- private:
-  primitives::RecursiveMutex mutex_;
+  void enter() KF_ACQUIRE() { lock(); }
+  void leave() KF_RELEASE() { unlock(); }
 };
 
 class [[nodiscard]] KF_SCOPED_CAPABILITY SLock : private SNoncopyable {

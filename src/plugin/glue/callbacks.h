@@ -15,7 +15,7 @@ namespace plugin {
 class KF_CAPABILITY("mutex") HostLuaLock {};
 inline HostLuaLock hostLuaLock;
 
-class KF_SCOPED_CAPABILITY LuaLock {
+class [[nodiscard]] KF_SCOPED_CAPABILITY LuaLock {
  public:
   LuaLock() KF_ACQUIRE(hostLuaLock);
   LuaLock(const LuaLock&) = delete;

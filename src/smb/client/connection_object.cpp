@@ -25,7 +25,6 @@ void smb_co_gone(ConnectionObject& object, const Context& context) KF_REQUIRES(g
 }  // namespace
 
 void smb_co_init(ConnectionObject& object, ConnectionObject::Level level) {
-  assertGlobalLockHeld();
   object.level = level;
   object.useCount = 1;
   // A new object is not gone, so that it can always be locked.
@@ -33,31 +32,24 @@ void smb_co_init(ConnectionObject& object, ConnectionObject::Level level) {
 }
 
 void adopt(ConnectionObject& parent, ConnectionObject& child) {
-  assertGlobalLockHeld();
   parent.children.insert(parent.children.begin(), &child);
   child.parent = &parent;
   smb_conn_hold(parent);
 }
 
 Error smb_conn_lock(ConnectionObject& object) {
-  assertGlobalLockHeld();
   if (object.gone) return Error::Busy;
   ++object.lockDepth;
   return Error::None;
 }
 
 void smb_co_unlock(ConnectionObject& object) {
-  assertGlobalLockHeld();
   if (object.lockDepth > 0 && --object.lockDepth == 0) smbp_wakeup(&object.lockDepth);
 }
 
-void smb_conn_hold(ConnectionObject& object) {
-  assertGlobalLockHeld();
-  ++object.useCount;
-}
+void smb_conn_hold(ConnectionObject& object) { ++object.useCount; }
 
 void smb_co_rele(ConnectionObject& object, const Context& context) {
-  assertGlobalLockHeld();
   if (object.useCount == 0) {
     return debugPrint("!ERROR! %s: negative co_usecount for level %d", __func__, object.level);
   }

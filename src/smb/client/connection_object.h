@@ -31,33 +31,34 @@ struct ConnectionObject {
 };
 
 // Leaves the object locked, with one use.
-void smb_co_init(ConnectionObject& object, ConnectionObject::Level level);
+void smb_co_init(ConnectionObject& object, ConnectionObject::Level level) KF_REQUIRES(globalLock());
 
-void adopt(ConnectionObject& parent, ConnectionObject& child);
+void adopt(ConnectionObject& parent, ConnectionObject& child) KF_REQUIRES(globalLock());
 
 // The lock only keeps the object from being taken down, and any thread may enter it: its holders
 // sleep, and a thread that blocked on it would do so with the global lock held. Busy when the
 // object is gone.
-Error smb_conn_lock(ConnectionObject& object);
-void smb_co_unlock(ConnectionObject& object);
+Error smb_conn_lock(ConnectionObject& object) KF_REQUIRES(globalLock());
+void smb_co_unlock(ConnectionObject& object) KF_REQUIRES(globalLock());
 
-void smb_conn_hold(ConnectionObject& object);
+void smb_conn_hold(ConnectionObject& object) KF_REQUIRES(globalLock());
 
 // Dropping the last use takes the object down and frees it, which sleeps.
-void smb_co_rele(ConnectionObject& object, const Context& context);
+void smb_co_rele(ConnectionObject& object, const Context& context) KF_REQUIRES(globalLock());
 
 // Unlocks, and drops a use.
-void smb_co_put(ConnectionObject& object, const Context& context);
+void smb_co_put(ConnectionObject& object, const Context& context) KF_REQUIRES(globalLock());
 
 // Holds one more use of an object, if there is one, for a scope.
 class [[nodiscard]] Use {
  public:
-  Use(ConnectionObject* object, const Context& context) : object_(object), context_(context) {
+  Use(ConnectionObject* object, const Context& context) KF_REQUIRES(globalLock())
+      : object_(object), context_(context) {
     if (object_) smb_conn_hold(*object_);
   }
   Use(const Use&) = delete;
   Use& operator=(const Use&) = delete;
-  ~Use() {
+  ~Use() KF_REQUIRES(globalLock()) {
     if (object_) smb_co_rele(*object_, context_);
   }
 

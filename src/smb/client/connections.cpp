@@ -25,7 +25,7 @@ void forgetCredentials(Circuit& circuit) KF_REQUIRES(globalLock()) {
   circuit.server.principal.clear();
 }
 
-Error smb_circuit_gone_hook(ConnectionObject& object, const Context&) {
+Error smb_circuit_gone_hook(ConnectionObject& object, const Context&) KF_REQUIRES(globalLock()) {
   IoThread& io = static_cast<Circuit&>(object).io;
   return io.thread ? smb_iod_post_event(io, IoEvent::Disconnect) : Error::None;
 }
@@ -96,7 +96,7 @@ Error smb_circuit_post_ssnsetup(Circuit& circuit) KF_REQUIRES(globalLock()) {
 }
 
 // Locks the circuit and takes a use, both of which smb_co_put undoes.
-Error enter(Circuit& circuit, const char* function) {
+Error enter(Circuit& circuit, const char* function) KF_REQUIRES(globalLock()) {
   const Error error = smb_sm_check_circuit(circuit);
   if (!failed(error)) return smb_conn_lock(circuit);
   debugPrint("!ERROR! %s: The virtual circtuit was not found: error = %d\n", function, error);
@@ -131,7 +131,8 @@ Share* smb_circuit_find_share(const Circuit& circuit, std::string_view name)
   return nullptr;
 }
 
-Error smb_share_gone_hook(ConnectionObject& object, const Context& context) {
+Error smb_share_gone_hook(ConnectionObject& object, const Context& context)
+    KF_REQUIRES(globalLock()) {
   return smb_cmd_tree_disconnect(static_cast<Share&>(object), context);
 }
 
@@ -190,7 +191,7 @@ Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& 
   }
 
   Circuit& created = smb_circuit_create(record, *server, local);
-  const ScopeExit leave([&] { smb_co_put(created, context); });
+  const ScopeExit leave([&]() KF_REQUIRES(globalLock()) { smb_co_put(created, context); });
   options.alsoTry139 = record.options & NegotiateRecord::kAlsoTry139;
   Error error = smb_iod_create(created.io);
   if (!failed(error)) error = smb_circuit_post_negotiate(created, context, options);
@@ -201,9 +202,8 @@ Error smb_sm_connect(NegotiateRecord& record, const Context& context, Circuit*& 
 }
 
 Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const Context& context) {
-  assertGlobalLockHeld();
   if (const Error error = enter(circuit, __func__); failed(error)) return error;
-  const ScopeExit leave([&] { smb_co_put(circuit, context); });
+  const ScopeExit leave([&]() KF_REQUIRES(globalLock()) { smb_co_put(circuit, context); });
   if (circuit.has(circuit_flag::kHasSession)) {
     return agreesWithSession(circuit.credentials, record) ? Error::None : Error::Authentication;
   }
@@ -224,9 +224,8 @@ Error smb_sm_ssnsetup(Circuit& circuit, const SessionSetupRecord& record, const 
 
 Error smb_sm_tcon(Circuit& circuit, const TreeRecord& record, Share*& share,
                   const Context& context) {
-  assertGlobalLockHeld();
   if (const Error error = enter(circuit, __func__); failed(error)) return error;
-  const ScopeExit leave([&] { smb_co_put(circuit, context); });
+  const ScopeExit leave([&]() KF_REQUIRES(globalLock()) { smb_co_put(circuit, context); });
   if (Share* found = smb_circuit_find_share(circuit, textIn(record.name))) {
     smb_conn_hold(*found);
     share = found;
@@ -234,7 +233,7 @@ Error smb_sm_tcon(Circuit& circuit, const TreeRecord& record, Share*& share,
   }
 
   Share& created = smb_share_record_create(circuit, record);
-  ScopeExit undo([&] { smb_co_rele(created, context); });
+  ScopeExit undo([&]() KF_REQUIRES(globalLock()) { smb_co_rele(created, context); });
   if (const Error error = smb_smb_treeconnect(created, context); failed(error)) return error;
   undo.dismiss();
   share = &created;
@@ -242,7 +241,6 @@ Error smb_sm_tcon(Circuit& circuit, const TreeRecord& record, Share*& share,
 }
 
 Error smb_sm_check_circuit(Circuit& circuit) {
-  assertGlobalLockHeld();
   if (circuit.gone) return Error::Busy;
   smb_conn_hold(circuit);
   return Error::None;
@@ -250,7 +248,7 @@ Error smb_sm_check_circuit(Circuit& circuit) {
 
 void smb_vc_reconnect_rel(Circuit& circuit) {
   constexpr auto kPause = std::chrono::seconds(1);
-  const auto release = [&circuit] { smb_co_rele(circuit, Context{}); };
+  const auto release = [&circuit]() KF_REQUIRES(globalLock()) { smb_co_rele(circuit, Context{}); };
   KernelThread* thread = nullptr;
   for (Error error; failed(error = smbp_kernel_thread_start(release, thread));) {
     debugPrint("!ERROR! %s: Starting the reconnect vc release thread failed! %d\n", __func__,
@@ -261,7 +259,6 @@ void smb_vc_reconnect_rel(Circuit& circuit) {
 }
 
 void smb_circuit_prepare_reconnect(Circuit& circuit) {
-  assertGlobalLockHeld();
   circuit.headerFlags2 &= kInitialFlags2;
   circuit.number = nextCircuitNumber++;
   circuit.nextMid = 0;
@@ -269,7 +266,6 @@ void smb_circuit_prepare_reconnect(Circuit& circuit) {
 }
 
 uint16_t smb_circuit_next_mid(Circuit& circuit) {
-  assertGlobalLockHeld();
   while (!circuit.midsInUse.insert(circuit.nextMid).second) ++circuit.nextMid;
   return circuit.nextMid++;
 }

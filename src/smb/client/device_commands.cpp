@@ -23,7 +23,7 @@ struct Call {
 };
 
 // The field is cleared first, since the release may sleep.
-void unbind(auto*& field, const Context& context) {
+void unbind(auto*& field, const Context& context) KF_REQUIRES(globalLock()) {
   if (auto* object = std::exchange(field, nullptr)) smb_co_rele(*object, context);
 }
 
@@ -75,7 +75,7 @@ Error transfer(const Call& call) KF_REQUIRES(globalLock()) {
                           call.context);
 }
 
-Error endSession(const Call& call) {
+Error endSession(const Call& call) KF_REQUIRES(globalLock()) {
   closeSession(call.device, call.context);
   return Error::None;
 }
@@ -169,7 +169,6 @@ bool isGood(Argument kind, const void* argument) {
 }  // namespace
 
 Error runCommand(Device& device, Control command, void* argument) {
-  assertGlobalLockHeld();
   const auto rule = std::ranges::find(kRules, command, &Rule::command);
   if (rule == std::end(kRules)) return Error::NoDevice;
   if (device.cancelled && !rule->survivesCancel) return Error::Cancelled;
@@ -184,7 +183,6 @@ Error runCommand(Device& device, Control command, void* argument) {
 }
 
 void closeSession(Device& device, const Context& context) {
-  assertGlobalLockHeld();
   Circuit* circuit = std::exchange(device.circuit, nullptr);
   unbind(device.share, context);
   unbind(circuit, context);

@@ -16,9 +16,9 @@ struct Device {
 };
 
 // NoDevice for a command that is unknown.
-Error runCommand(Device& device, Control command, void* argument);
+Error runCommand(Device& device, Control command, void* argument) KF_REQUIRES(globalLock());
 
 // Lets go of the share and the circuit.
-void closeSession(Device& device, const Context& context);
+void closeSession(Device& device, const Context& context) KF_REQUIRES(globalLock());
 
 }  // namespace smb

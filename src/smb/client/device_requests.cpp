@@ -83,7 +83,6 @@ Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circ
 }
 
 Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context& context) {
-  assertGlobalLockHeld();
   const auto command = Command(record.command);
   if (isReserved(command)) return Error::NotPermitted;
   if (isMissing(record.words, record.wordCount) || isMissing(record.bytes, record.byteCount)) {

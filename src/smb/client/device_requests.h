@@ -13,10 +13,12 @@ Error smb_devreq_negotiate(NegotiateRecord& record, const Context& context, Circ
 
 // NotPermitted for the commands that the client keeps to itself, BadReply when the reply does not
 // fit.
-Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context& context);
+Error smb_devreq_simple(SimpleRequestRecord& record, Share& share, const Context& context)
+    KF_REQUIRES(globalLock());
 
 // MessageTooLong when the reply does not fit. With TooMuchData the caller still gets what has come.
-Error smb_devreq_t2(Share& share, TransactionRecord& record, const Context& context);
+Error smb_devreq_t2(Share& share, TransactionRecord& record, const Context& context)
+    KF_REQUIRES(globalLock());
 
 Error transferFileData(Share& share, TransferRecord& record, Direction direction,
                        const Context& context);

@@ -74,7 +74,7 @@ Error smb_gss_ssandx(Circuit& circuit, Exchange& exchange) KF_REQUIRES(globalLoc
   }
 }
 
-Error answerChallenge(Circuit& circuit, Bytes& token) {
+Error answerChallenge(Circuit& circuit, Bytes& token) KF_REQUIRES(globalLock()) {
   if (token.empty()) {
     debugPrint("!ERROR! %s: No token returned from negotiate challenge message\n",
                "smb_gss_init_ntlmssp");
@@ -86,7 +86,7 @@ Error answerChallenge(Circuit& circuit, Bytes& token) {
 }
 
 // Takes the server's token, and leaves the next one in its place unless the exchange is done.
-Error smb_gss_init_ntlmssp(Circuit& circuit, Exchange& exchange) {
+Error smb_gss_init_ntlmssp(Circuit& circuit, Exchange& exchange) KF_REQUIRES(globalLock()) {
   using Step = Exchange::Step;
   if (exchange.step == Step::Start) {
     exchange.step = Step::NegotiateSent;
@@ -121,7 +121,6 @@ Error authenticate(Circuit& circuit, Exchange& exchange) KF_REQUIRES(globalLock(
 }  // namespace
 
 Error smb_gss_take_server_blob(Circuit& circuit, const Context* caller, ByteView blob) {
-  assertGlobalLockHeld();
   if (circuit.server.offerTaken) return Error::None;
   if (!caller) return Error::BrokenPipe;
   circuit.server.offerTaken = true;
@@ -134,7 +133,6 @@ Error smb_gss_take_server_blob(Circuit& circuit, const Context* caller, ByteView
 }
 
 Error smb_gss_ssnsetup(Circuit& circuit) {
-  assertGlobalLockHeld();
   if (!circuit.server.offerTaken) {
     debugPrint("!ERROR! %s: Doing Extended Security, but no negotiate blob was taken\n", __func__);
     return Error::InvalidArgument;

@@ -150,7 +150,6 @@ Error coreWrite(Piece& piece) KF_REQUIRES(globalLock()) {
 }  // namespace
 
 Error smb_cmd_read(Piece& piece) {
-  assertGlobalLockHeld();
   const Circuit& circuit = piece.share.circuit();
   piece.length = std::min(piece.length, circuit.readMax);
   const bool hasAndX = circuit.server.can(capability::kLargeFiles | capability::kLargeRead);
@@ -158,7 +157,6 @@ Error smb_cmd_read(Piece& piece) {
 }
 
 Error smb_cmd_write(Piece& piece) {
-  assertGlobalLockHeld();
   const Circuit& circuit = piece.share.circuit();
   piece.length = std::min(piece.length, circuit.writeMax);
   const bool hasAndX = circuit.server.can(capability::kLargeFiles | capability::kLargeWrite);

@@ -20,16 +20,18 @@ struct Piece {
   size_t moved = 0;
 };
 
-Error smb_cmd_read(Piece& piece);
+Error smb_cmd_read(Piece& piece) KF_REQUIRES(globalLock());
 
 // A write of no bytes makes the file end at the transfer's position.
-Error smb_cmd_write(Piece& piece);
+Error smb_cmd_write(Piece& piece) KF_REQUIRES(globalLock());
 
 // A short read is the end of the file, and no failure.
-Error smb_read_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context);
+Error smb_read_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context)
+    KF_REQUIRES(globalLock());
 
 // A short write is Io. Any failure leaves the transfer as it was, whatever has reached the file.
 // Nothing is sent for an empty transfer.
-Error smb_write_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context);
+Error smb_write_transfer(Share& share, uint16_t fileId, uio& transfer, const Context& context)
+    KF_REQUIRES(globalLock());
 
 }  // namespace smb

@@ -22,9 +22,10 @@ constexpr auto kIdleSleep = std::chrono::seconds(2);
 
 void openTransport(IoThread& io) KF_REQUIRES(globalLock()) {
   io.circuit.transport = std::make_unique<NetbiosSession>(NetbiosSession{
-      .upcall = [&io] { smb_iod_transport_upcall(io); },
+      .upcall = [&io]() KF_REQUIRES(globalLock()) { smb_iod_transport_upcall(io); },
       .channel = &io,
-      .shouldGiveUp = [&io] { return smb_iod_should_give_up(io.circuit); },
+      .shouldGiveUp = [&io]()
+                          KF_REQUIRES(globalLock()) { return smb_iod_should_give_up(io.circuit); },
       .local = io.circuit.localAddress,
   });
 }
@@ -141,7 +142,6 @@ void run(IoThread& io) KF_REQUIRES(globalLock()) {
 }  // namespace
 
 Error smb_iod_create(IoThread& io) {
-  assertGlobalLockHeld();
   io.lastSend = io.lastReceive = smbp_uptime();
   const Error error =
       smbp_kernel_thread_start([&io]() KF_REQUIRES(globalLock()) { run(io); }, io.thread);
@@ -151,7 +151,6 @@ Error smb_iod_create(IoThread& io) {
 }
 
 void smb_iod_stop(IoThread& io) {
-  assertGlobalLockHeld();
   io.shutdown = true;
   smb_iod_transport_upcall(io);
   // The thread was started, and the kernel outlives every circuit.
@@ -159,7 +158,6 @@ void smb_iod_stop(IoThread& io) {
 }
 
 Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller) {
-  assertGlobalLockHeld();
   IoThread::PostedEvent posted{event, caller};
   io.events.push_back(&posted);
   smb_iod_transport_upcall(io);
@@ -169,13 +167,11 @@ Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller) {
 }
 
 void smb_iod_transport_upcall(IoThread& io) {
-  assertGlobalLockHeld();
   io.hasWork = true;
   smbp_wakeup(&io);
 }
 
 Error smb_iod_ssnsetup(IoThread& io) {
-  assertGlobalLockHeld();
   if (const Error error = requireState(io, IoState::Negotiated, __func__); failed(error)) {
     return error;
   }
@@ -188,7 +184,6 @@ Error smb_iod_ssnsetup(IoThread& io) {
 }
 
 void smb_iod_mark_dead(IoThread& io) {
-  assertGlobalLockHeld();
   io.state = IoState::Dead;
   closeTransport(io);
   smb_iod_fail_requests(io);

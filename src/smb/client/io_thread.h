@@ -48,20 +48,21 @@ struct IoThread {
 };
 
 // OutOfMemory when the thread cannot be started.
-Error smb_iod_create(IoThread& io);
+Error smb_iod_create(IoThread& io) KF_REQUIRES(globalLock());
 
 // Returns when the thread has ended.
-void smb_iod_stop(IoThread& io);
+void smb_iod_stop(IoThread& io) KF_REQUIRES(globalLock());
 
 // Waits until the thread has acted on the event, which it does not during a reconnect. A
 // negotiate needs the context of the caller who wants it.
-Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller = nullptr);
+Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller = nullptr)
+    KF_REQUIRES(globalLock());
 
 // Makes the thread look at its queues and its connection.
-void smb_iod_transport_upcall(IoThread& io);
+void smb_iod_transport_upcall(IoThread& io) KF_REQUIRES(globalLock());
 
 // Only the thread itself calls these two.
-Error smb_iod_ssnsetup(IoThread& io);
-void smb_iod_mark_dead(IoThread& io);
+Error smb_iod_ssnsetup(IoThread& io) KF_REQUIRES(globalLock());
+void smb_iod_mark_dead(IoThread& io) KF_REQUIRES(globalLock());
 
 }  // namespace smb

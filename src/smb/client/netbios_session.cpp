@@ -86,7 +86,7 @@ Error nbssn_recvhdr(NetbiosSession& session, SessionPacket& packet) KF_REQUIRES(
   return Error::None;
 }
 
-Error receivePiece(SocketRecord& socket, size_t size, Packet& body) {
+Error receivePiece(SocketRecord& socket, size_t size, Packet& body) KF_REQUIRES(globalLock()) {
   const Instant start = smbp_uptime();
   while (size > 0) {
     if (smb_time_passed(start, kStallLimit)) {
@@ -121,7 +121,8 @@ Error nbssn_recv(NetbiosSession& session, SessionPacket& packet) KF_REQUIRES(glo
   return Error::None;
 }
 
-Error setBufferSize(SocketRecord& socket, SocketOption option, size_t& size) {
+Error setBufferSize(SocketRecord& socket, SocketOption option, size_t& size)
+    KF_REQUIRES(globalLock()) {
   Error error = smbp_sock_setsockopt(socket, option, int(size));
   while (failed(error) && size / 2 > kSmallestBuffer) {
     error = smbp_sock_setsockopt(socket, option, int(size /= 2));
@@ -150,7 +151,7 @@ Error openSocket(NetbiosSession& session) KF_REQUIRES(globalLock()) {
 }
 
 // Connects to port 139 of the same host. One that fails at once leaves the race to the other.
-Socket startRival(SocketAddress peer) {
+Socket startRival(SocketAddress peer) KF_REQUIRES(globalLock()) {
   Socket rival;
   if (failed(smbp_sock_socket({}, rival))) return nullptr;
   peer.port = kSessionPort;
@@ -235,7 +236,6 @@ Error requestSession(NetbiosSession& session, const Bytes& calledName, bool also
 }  // namespace
 
 Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139) {
-  assertGlobalLockHeld();
   if (!session.local) return Error::InvalidArgument;
   if (session.socket) return Error::AlreadyConnected;
 
@@ -254,7 +254,6 @@ Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bo
 }
 
 Error smb_nbst_disconnect(NetbiosSession& session) {
-  assertGlobalLockHeld();
   const Socket socket = std::move(session.socket);
   if (!socket) return Error::NotConnected;
   session.established = false;
@@ -265,13 +264,11 @@ Error smb_nbst_disconnect(NetbiosSession& session) {
 }
 
 Error smb_nbst_send(NetbiosSession& session, Packet message) {
-  assertGlobalLockHeld();
   if (!session.established) return Error::NotConnected;
   return sendPacket(session, Type::Message, std::move(message));
 }
 
 Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
-  assertGlobalLockHeld();
   if (!session.socket) return Error::NotConnected;
   if (std::exchange(session.receiving, true)) {
     debugPrint("!ERROR! %s: attempt to reenter session layer!", __func__);
@@ -293,7 +290,6 @@ Error smb_nbst_recv(NetbiosSession& session, Packet& message) {
 }
 
 bool smb_nbst_fatal(const NetbiosSession* session, Error error) {
-  assertGlobalLockHeld();
   constexpr Error kFatal[] = {Error::BrokenPipe,      Error::AddressNotAvailable,
                               Error::NetworkReset,    Error::ConnectionAborted,
                               Error::ConnectionReset, Error::NotConnected,

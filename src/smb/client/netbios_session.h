@@ -42,19 +42,20 @@ struct NetbiosSession {
 // With `alsoTry139`, a slow connect races one to port 139, and fails with ConnectionRefused when
 // that wins: the caller then starts again on that port. A session request that is refused gives
 // ConnectionAborted, and one that is not answered TimedOut.
-Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139);
+Error smb_nbst_connect(NetbiosSession& session, const NetbiosAddress& server, bool alsoTry139)
+    KF_REQUIRES(globalLock());
 
 // NotConnected when there is no connection to end.
-Error smb_nbst_disconnect(NetbiosSession& session);
+Error smb_nbst_disconnect(NetbiosSession& session) KF_REQUIRES(globalLock());
 
-Error smb_nbst_send(NetbiosSession& session, Packet message);
+Error smb_nbst_send(NetbiosSession& session, Packet message) KF_REQUIRES(globalLock());
 
 // WouldBlock when no message has begun to arrive; the upcall follows when one has. The rest of a
 // message is waited for, and BrokenPipe is the answer when it stalls. Meanwhile any other
 // receive gets WouldBlock.
-Error smb_nbst_recv(NetbiosSession& session, Packet& message);
+Error smb_nbst_recv(NetbiosSession& session, Packet& message) KF_REQUIRES(globalLock());
 
 // Whether the connection is lost, given the result of the last operation. It is, without a session.
-bool smb_nbst_fatal(const NetbiosSession* session, Error error);
+bool smb_nbst_fatal(const NetbiosSession* session, Error error) KF_REQUIRES(globalLock());
 
 }  // namespace smb

@@ -173,7 +173,6 @@ std::optional<Bytes> nameOnWire(const Circuit& circuit, std::string_view name)
 }  // namespace
 
 Bytes create_ntlmssp_negotiate_message(const Circuit& circuit) {
-  assertGlobalLockHeld();
   Bytes message = beginMessage(MessageType::Negotiate);
   appendLittle<uint32_t>(message, clientFlags(circuit));
   message.resize(kNegotiateSize);
@@ -182,7 +181,6 @@ Bytes create_ntlmssp_negotiate_message(const Circuit& circuit) {
 
 Error parse_ntlmssp_negotiate_challenge(Circuit& circuit, ByteView token,
                                         Bytes& targetInformation) {
-  assertGlobalLockHeld();
   const ByteView message = challengeIn(token).value_or(ByteView());
   ByteReader in(message);
   if (!std::ranges::equal(in.take(sizeof kSignature), kSignature)) {
@@ -218,7 +216,6 @@ Error parse_ntlmssp_negotiate_challenge(Circuit& circuit, ByteView token,
 }
 
 Error create_ntlmssp_negotiate_auth(Circuit& circuit, ByteView targetInformation, Bytes& token) {
-  assertGlobalLockHeld();
   const auto domain = nameOnWire(circuit, circuit.credentials.domain);
   const auto user = nameOnWire(circuit, circuit.credentials.userName);
   const auto workstation = nameOnWire(circuit, circuit.localName);

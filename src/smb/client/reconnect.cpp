@@ -39,7 +39,7 @@ bool isBusy(const ConnectionObject* child) KF_REQUIRES(globalLock()) {
 
 // Requests that are queued meanwhile wake the thread. Only the last busy share's going cuts it
 // short.
-void pause(IoThread& io) {
+void pause(IoThread& io) KF_REQUIRES(globalLock()) {
   const Instant end = smbp_uptime() + kPause;
   while (smbp_uptime() < end && smb_circuit_busy_shares(io.circuit) > 0) {
     sleepOn(&io, end - smbp_uptime());
@@ -144,7 +144,6 @@ Error restoreShares(IoThread& io) KF_REQUIRES(globalLock()) {
 }  // namespace
 
 void smb_iod_reconnect(IoThread& io) {
-  assertGlobalLockHeld();
   const primitives::ScopeExit resume([&]() KF_REQUIRES(globalLock()) {
     for (ConnectionObject* share : io.circuit.children) {
       static_cast<Share*>(share)->reconnecting = false;
@@ -155,12 +154,12 @@ void smb_iod_reconnect(IoThread& io) {
   if (failed(smb_sm_check_circuit(io.circuit))) {
     return debugPrint("!ERROR! %s: The vc is going aways while we are in reconnect?\n", __func__);
   }
-  const primitives::ScopeExit release([&] { smb_vc_reconnect_rel(io.circuit); });
+  const primitives::ScopeExit release(
+      [&]() KF_REQUIRES(globalLock()) { smb_vc_reconnect_rel(io.circuit); });
   if (failed(restoreSession(io)) || failed(restoreShares(io))) smb_iod_mark_dead(io);
 }
 
 Error smb_iod_should_give_up(Circuit& circuit) {
-  assertGlobalLockHeld();
   IoThread& io = circuit.io;
   if (!io.reconnecting) {
     const bool interrupted = circuit.connectOptions && circuit.connectOptions->interrupted;
@@ -172,7 +171,6 @@ Error smb_iod_should_give_up(Circuit& circuit) {
 }
 
 size_t smb_circuit_busy_shares(const Circuit& circuit) {
-  assertGlobalLockHeld();
   return size_t(std::ranges::count_if(circuit.children, isBusy));
 }
 

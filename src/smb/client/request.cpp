@@ -58,7 +58,6 @@ Error judge(ReplyHeader& reply) {
 }  // namespace
 
 Error smb_rq_getenv(ConnectionObject& target, Circuit*& circuit, Share*& share) {
-  assertGlobalLockHeld();
   using Level = ConnectionObject::Level;
   share = target.level == Level::Share ? static_cast<Share*>(&target) : nullptr;
   circuit = nullptr;
@@ -80,7 +79,6 @@ Error smb_rq_getenv(ConnectionObject& target, Circuit*& circuit, Share*& share) 
 }
 
 Error smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context) {
-  assertGlobalLockHeld();
   Circuit* circuit = nullptr;
   if (const Error error = smb_rq_getenv(target, circuit, rq.share); failed(error)) return error;
   rq.mid = smb_circuit_next_mid(*circuit);
@@ -102,7 +100,6 @@ Error smb_rq_create(ConnectionObject& target, Command command, const Context& co
 }
 
 void smb_rq_release(smb_rq& rq) {
-  assertGlobalLockHeld();
   if (!rq.circuit) return;
   smb_iod_dequeue_rq(rq);
   rq.circuit->midsInUse.erase(rq.mid);
@@ -111,7 +108,6 @@ void smb_rq_release(smb_rq& rq) {
 }
 
 void smb_rq_begin(smb_rq& rq, Command command) {
-  assertGlobalLockHeld();
   uint16_t flags = rq.circuit->headerFlags2;
   if (command == Command::Negotiate) flags &= ~flags2::kSignatures;
 
@@ -127,26 +123,18 @@ void smb_rq_begin(smb_rq& rq, Command command) {
   storeLittle<uint16_t>(&rq.header[header::kMid], rq.mid);
 }
 
-void smb_rq_wbegin(smb_rq& rq) {
-  assertGlobalLockHeld();
-  rq.wordCount = beginBlock(rq, sizeof(uint8_t));
-}
+void smb_rq_wbegin(smb_rq& rq) { rq.wordCount = beginBlock(rq, sizeof(uint8_t)); }
 
 void smb_rq_wend(smb_rq& rq) {
-  assertGlobalLockHeld();
   if (rq.wordCount.empty()) return debugPrint("!ERROR! %s: no wcount", __func__);
   const size_t size = blockSize(rq);
   if (size % 2 != 0) debugPrint("!ERROR! %s: odd word count", __func__);
   rq.wordCount[0] = uint8_t(size / 2);
 }
 
-void smb_rq_bbegin(smb_rq& rq) {
-  assertGlobalLockHeld();
-  rq.byteCount = beginBlock(rq, sizeof(uint16_t));
-}
+void smb_rq_bbegin(smb_rq& rq) { rq.byteCount = beginBlock(rq, sizeof(uint16_t)); }
 
 void smb_rq_bend(smb_rq& rq) {
-  assertGlobalLockHeld();
   if (rq.byteCount.empty()) return debugPrint("!ERROR! %s: no bcount", __func__);
   size_t size = blockSize(rq);
   if (size > kMaxCount && mayExceedByteCount(rq)) size = 0;
@@ -154,23 +142,13 @@ void smb_rq_bend(smb_rq& rq) {
   storeLittle<uint16_t>(rq.byteCount.data(), uint16_t(std::min(size, kMaxCount)));
 }
 
-void putNoWords(smb_rq& rq) {
-  assertGlobalLockHeld();
-  mb_add_u8(rq.message, 0);
-}
+void putNoWords(smb_rq& rq) { mb_add_u8(rq.message, 0); }
 
-void putNoBytes(smb_rq& rq) {
-  assertGlobalLockHeld();
-  mb_add_u16le(rq.message, 0);
-}
+void putNoBytes(smb_rq& rq) { mb_add_u16le(rq.message, 0); }
 
-Error smb_rq_run(smb_rq& rq) {
-  assertGlobalLockHeld();
-  return smb_rq_run_timed(rq, rq.circuit->timeout);
-}
+Error smb_rq_run(smb_rq& rq) { return smb_rq_run_timed(rq, rq.circuit->timeout); }
 
 Error smb_rq_run_timed(smb_rq& rq, std::chrono::seconds timeout) {
-  assertGlobalLockHeld();
   if (const Error error = smb_iod_rq_enqueue(rq); failed(error)) return error;
   if (timeout != kNoReply) return smb_rq_readreply(rq);
   smb_iod_dequeue_rq(rq);
@@ -178,7 +156,6 @@ Error smb_rq_run_timed(smb_rq& rq, std::chrono::seconds timeout) {
 }
 
 Error smb_rq_readreply(smb_rq& rq) {
-  assertGlobalLockHeld();
   if (const Error error = smb_iod_waitrq(rq); failed(error)) return error;
   std::array<uint8_t, header::kSize> bytes;
   if (const Error error = md_get_mem(rq.reply, bytes); failed(error)) return error;
@@ -188,7 +165,6 @@ Error smb_rq_readreply(smb_rq& rq) {
 }
 
 Error runExpecting(smb_rq& rq, uint8_t wordCount) {
-  assertGlobalLockHeld();
   if (const Error error = smb_rq_run(rq); failed(error)) return error;
   return md_get_u8(rq.reply) == wordCount ? Error::None : Error::BadReply;
 }

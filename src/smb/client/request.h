@@ -31,7 +31,7 @@ struct ReplyHeader {
 };
 
 struct smb_rq;
-void smb_rq_release(smb_rq& rq);
+void smb_rq_release(smb_rq& rq) KF_REQUIRES(globalLock());
 
 struct smb_rq {
   enum class State { NotSent, Sent, Completed, HeldForReconnect };
@@ -39,7 +39,7 @@ struct smb_rq {
   smb_rq() = default;
   smb_rq(const smb_rq&) = delete;
   smb_rq& operator=(const smb_rq&) = delete;
-  ~smb_rq() { smb_rq_release(*this); }
+  ~smb_rq() KF_REQUIRES(globalLock()) { smb_rq_release(*this); }
 
   Circuit* circuit KF_GUARDED_BY(globalLock()) = nullptr;
   Share* share KF_GUARDED_BY(globalLock()) = nullptr;
@@ -89,28 +89,30 @@ struct smb_rq {
 
 // The circuit of `target`, and the share if it is one. InvalidArgument unless it is a circuit or a
 // share in the tree of connections, as all are that the connection layer has handed out.
-Error smb_rq_getenv(ConnectionObject& target, Circuit*& circuit, Share*& share);
+Error smb_rq_getenv(ConnectionObject& target, Circuit*& circuit, Share*& share)
+    KF_REQUIRES(globalLock());
 
 // Both take a multiplex id and write the header, and fail as smb_rq_getenv does. The caller keeps
 // the target and the context alive for as long as the request.
-Error smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context);
+Error smb_rq_setup(smb_rq& rq, ConnectionObject& target, Command command, const Context& context)
+    KF_REQUIRES(globalLock());
 Error smb_rq_create(ConnectionObject& target, Command command, const Context& context,
-                    std::unique_ptr<smb_rq>& rq);
+                    std::unique_ptr<smb_rq>& rq) KF_REQUIRES(globalLock());
 
 // Starts the message anew, and drops the replies that have come.
-void smb_rq_begin(smb_rq& rq, Command command);
+void smb_rq_begin(smb_rq& rq, Command command) KF_REQUIRES(globalLock());
 
 inline mb_chain& smb_rq_buildchain(smb_rq& rq) { return rq.message; }
 inline md_chain& smb_rq_replychain(smb_rq& rq) { return rq.reply; }
 
-void smb_rq_wbegin(smb_rq& rq);
-void smb_rq_wend(smb_rq& rq);
-void smb_rq_bbegin(smb_rq& rq);
-void smb_rq_bend(smb_rq& rq);
+void smb_rq_wbegin(smb_rq& rq) KF_REQUIRES(globalLock());
+void smb_rq_wend(smb_rq& rq) KF_REQUIRES(globalLock());
+void smb_rq_bbegin(smb_rq& rq) KF_REQUIRES(globalLock());
+void smb_rq_bend(smb_rq& rq) KF_REQUIRES(globalLock());
 
 // An empty block of either kind.
-void putNoWords(smb_rq& rq);
-void putNoBytes(smb_rq& rq);
+void putNoWords(smb_rq& rq) KF_REQUIRES(globalLock());
+void putNoBytes(smb_rq& rq) KF_REQUIRES(globalLock());
 
 // As a time-out: the reply is not awaited. Only the I/O thread, whose requests leave at once, can
 // count on such a request being sent.
@@ -118,14 +120,14 @@ constexpr std::chrono::seconds kNoReply(0);
 
 // Sends the request and reads the reply. Whatever other time-out it is given, or has from its
 // circuit, how long that may take is the I/O thread's decision.
-Error smb_rq_run(smb_rq& rq);
-Error smb_rq_run_timed(smb_rq& rq, std::chrono::seconds timeout);
+Error smb_rq_run(smb_rq& rq) KF_REQUIRES(globalLock());
+Error smb_rq_run_timed(smb_rq& rq, std::chrono::seconds timeout) KF_REQUIRES(globalLock());
 
 // Waits for the next reply, reads its header and checks its signature. The result is the server's
 // verdict, TooMuchData for one that says that there is more.
-Error smb_rq_readreply(smb_rq& rq);
+Error smb_rq_readreply(smb_rq& rq) KF_REQUIRES(globalLock());
 
 // Runs the request, and answers BadReply unless its reply has that many words, at which it stands.
-Error runExpecting(smb_rq& rq, uint8_t wordCount);
+Error runExpecting(smb_rq& rq, uint8_t wordCount) KF_REQUIRES(globalLock());
 
 }  // namespace smb

@@ -252,7 +252,6 @@ void serveUntilNews(const smb_rq& rq, IoThread& io) KF_REQUIRES(globalLock()) {
 }  // namespace
 
 Error smb_iod_rq_enqueue(smb_rq& rq) {
-  assertGlobalLockHeld();
   IoThread& io = rq.circuit->io;
   if (rq.isInternal()) return io.circuit.cancelled ? Error::Cancelled : sendInternal(rq, io);
   if (const Error error = waitForSlot(rq, io); failed(error)) return error;
@@ -266,19 +265,14 @@ Error smb_iod_rq_enqueue(smb_rq& rq) {
 }
 
 void sendAgain(smb_rq& rq) {
-  assertGlobalLockHeld();
   rq.state = State::NotSent;
   smb_iod_transport_upcall(rq.circuit->io);
   while (rq.state != State::Sent && !hasNews(rq)) sleepOn(&rq);
 }
 
-bool hasNews(const smb_rq& rq) {
-  assertGlobalLockHeld();
-  return rq.repliesReceived > rq.repliesSeen || failed(rq.error);
-}
+bool hasNews(const smb_rq& rq) { return rq.repliesReceived > rq.repliesSeen || failed(rq.error); }
 
 Error smb_iod_waitrq(smb_rq& rq) {
-  assertGlobalLockHeld();
   if (rq.isInternal()) serveUntilNews(rq, rq.circuit->io);
   while (!hasNews(rq)) sleepOn(&rq);
   if (!rq.takesSeveralReplies) smb_iod_dequeue_rq(rq);
@@ -288,31 +282,24 @@ Error smb_iod_waitrq(smb_rq& rq) {
 }
 
 void smb_iod_dequeue_rq(smb_rq& rq) {
-  assertGlobalLockHeld();
   while (rq.beingSent) sleepOn(&rq);
   IoThread& io = rq.circuit->io;
   if (io.requests.remove(&rq) != 0) smbp_wakeup(&io.requests);
 }
 
 void smb_iod_fail_requests(IoThread& io) {
-  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) failForRestart(*rq);
 }
 
-void smb_iod_cancel_all(IoThread& io) {
-  assertGlobalLockHeld();
-  finishAll(io, Error::Cancelled);
-}
+void smb_iod_cancel_all(IoThread& io) { finishAll(io, Error::Cancelled); }
 
 void smb_iod_expire_share_rqs(IoThread& io) {
-  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) {
     if (hasExpired(*rq, io)) smb_iod_finish_rq(*rq, Error::TimedOut);
   }
 }
 
 void smb_iod_sendall(IoThread& io) {
-  assertGlobalLockHeld();
   for (smb_rq* rq : io.requests) {
     if (io.reconnecting && !rq->isInternal()) holdBack(*rq);
     if (!io.reconnecting && rq->caughtByReconnect) resume(*rq, io);
@@ -334,7 +321,6 @@ void smb_iod_sendall(IoThread& io) {
 }
 
 void smb_iod_recvall(IoThread& io) {
-  assertGlobalLockHeld();
   if (!isConnected(io)) return;
   NetbiosSession& transport = *io.circuit.transport;
   Packet message;

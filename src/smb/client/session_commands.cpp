@@ -219,7 +219,6 @@ Error logOnWithoutExtendedSecurity(Circuit& circuit) KF_REQUIRES(globalLock()) {
 }  // namespace
 
 Error smb_smb_negotiate(Circuit& circuit, const Context& context, const Context* caller) {
-  assertGlobalLockHeld();
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   const uint32_t capabilitiesBefore = circuit.server.capabilities;
   circuit.headerFlags2 |= flags2::kNtStatus;
@@ -250,7 +249,6 @@ Error smb_smb_negotiate(Circuit& circuit, const Context& context, const Context*
 }
 
 Error smb_smb_ssnsetup(Circuit& circuit, const Context& context) {
-  assertGlobalLockHeld();
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   const Error error = circuit.server.can(capability::kExtendedSecurity)
                           ? smb_gss_ssnsetup(circuit)
@@ -263,7 +261,6 @@ Error smb_smb_ssnsetup(Circuit& circuit, const Context& context) {
 }
 
 Error smb_smb_ssnclose(Circuit& circuit, const Context& context) {
-  assertGlobalLockHeld();
   if (circuit.userId == kNoId) return Error::None;
   if (!isIoThread(circuit, context, __func__)) return Error::InvalidArgument;
   smb_rq rq;

@@ -29,7 +29,6 @@ std::string takeText(ByteView& bytes, Charset charset) {
 }  // namespace
 
 Error beginSessionSetup(smb_rq& rq, Circuit& circuit) {
-  assertGlobalLockHeld();
   const Error error = smb_rq_setup(rq, circuit, Command::SessionSetupAndX, circuit.io.context);
   if (failed(error)) return error;
   smb_rq_wbegin(rq);
@@ -42,7 +41,6 @@ Error beginSessionSetup(smb_rq& rq, Circuit& circuit) {
 }
 
 void putCapabilities(smb_rq& rq) {
-  assertGlobalLockHeld();
   mb_add_u32le(rq.message, 0);
   mb_add_u32le(rq.message, smb_circuit_client_caps(*rq.circuit));
   smb_rq_wend(rq);
@@ -50,7 +48,6 @@ void putCapabilities(smb_rq& rq) {
 }
 
 void putClientNames(smb_rq& rq) {
-  assertGlobalLockHeld();
   // Our own names fit in either form.
   static_cast<void>(smb_put_dstring(rq.message, rq.circuit->charset(), kNativeOs));
   static_cast<void>(smb_put_dstring(rq.message, rq.circuit->charset(), kNativeLanManager));
@@ -58,7 +55,6 @@ void putClientNames(smb_rq& rq) {
 }
 
 void smb_take_server_names(Circuit& circuit, md_chain& reply, size_t count) {
-  assertGlobalLockHeld();
   ServerFacts& server = circuit.server;
   if (count > circuit.transmitMax || !server.operatingSystem.empty() ||
       !server.lanManager.empty()) {

@@ -64,7 +64,6 @@ Error putPath(mb_chain& message, const Share& share) KF_REQUIRES(globalLock()) {
 }  // namespace
 
 Error smb_smb_treeconnect(Share& share, const Context& context) {
-  assertGlobalLockHeld();
   const Circuit& circuit = share.circuit();
   share.treeId = kNoId;
   if (!circuit.has(circuit_flag::kUserLevel) && circuit.has(circuit_flag::kNtlmV2Required)) {
@@ -94,7 +93,6 @@ Error smb_smb_treeconnect(Share& share, const Context& context) {
 }
 
 Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
-  assertGlobalLockHeld();
   // The tree id died with the connection that the reply came on, and may now be another share's.
   if (rq.connection != share.circuit().number) return Error::NotConnected;
   share.treeId = rq.replyHeader.treeId;
@@ -103,7 +101,6 @@ Error smb_share_take_tree_id(Share& share, const smb_rq& rq) {
 }
 
 Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
-  assertGlobalLockHeld();
   if (share.treeId == kNoId) return Error::None;
   const primitives::ScopeExit forget([&]() KF_REQUIRES(globalLock()) { share.treeId = kNoId; });
   smb_rq rq;
@@ -117,7 +114,6 @@ Error smb_cmd_tree_disconnect(Share& share, const Context& context) {
 }
 
 Error smb_cmd_echo(Circuit& circuit) {
-  assertGlobalLockHeld();
   smb_rq rq;
   if (const Error error = smb_rq_setup(rq, circuit, Command::Echo, circuit.io.context);
       failed(error)) {

@@ -42,24 +42,18 @@ Signature signatureOf(const mbuf& message, ByteView key, uint32_t sequence) {
 }  // namespace
 
 void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response) {
-  assertGlobalLockHeld();
   const SecretHash sessionKey{md4(ntHash)};
   setKey(circuit, sessionKey, response);
 }
 
 void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof) {
-  assertGlobalLockHeld();
   const SecretHash sessionKey{smb_compute_hmac_md5(ntlmV2Hash, proof)};
   setKey(circuit, sessionKey, {});
 }
 
-void smb_signing_forget(Circuit& circuit) {
-  assertGlobalLockHeld();
-  circuit.signing = {};
-}
+void smb_signing_forget(Circuit& circuit) { circuit.signing = {}; }
 
 void smb_sign_request(smb_rq& rq) {
-  assertGlobalLockHeld();
   Signing& signing = rq.circuit->signing;
   const uint32_t sequence = signing.sequence++;
   rq.replySequence = signing.sequence++;
@@ -73,7 +67,6 @@ void smb_sign_request(smb_rq& rq) {
 }
 
 Error smb_rq_verify(const smb_rq& rq) {
-  assertGlobalLockHeld();
   if (!rq.signingKey || rq.circuit->has(circuit_flag::kAnonymous)) return Error::None;
   const mbuf& reply = *rq.reply.head;
   const Signature expected = signatureOf(reply, *rq.signingKey, rq.replySequence);

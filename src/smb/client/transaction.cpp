@@ -226,7 +226,6 @@ Error smb_t2_setup(smb_trans& transaction, ConnectionObject& source,
 }
 
 Error smb_t2_run(smb_trans& transaction) {
-  assertGlobalLockHeld();
   if (transaction.parameters.size() > kMaxCount || transaction.data.size() > kMaxCount) {
     return Error::InvalidArgument;
   }

@@ -32,11 +32,12 @@ struct smb_trans {
 
 // Begins a transaction to a circuit or a share, and fails as smb_rq_getenv does.
 Error smb_t2_setup(smb_trans& transaction, ConnectionObject& source,
-                   std::span<const uint16_t> setup, const Context& context);
+                   std::span<const uint16_t> setup, const Context& context)
+    KF_REQUIRES(globalLock());
 
 // What was received is kept on success, and when there is more. InvalidArgument when the request
 // cannot be cut into pieces, or those of the reply are out of order.
-Error smb_t2_run(smb_trans& transaction);
+Error smb_t2_run(smb_trans& transaction) KF_REQUIRES(globalLock());
 
 // Frees what was received, which the record's end does too.
 void smb_t2_release(smb_trans& transaction);

@@ -85,25 +85,21 @@ bool isInitialised(const char* service) {
 
 Error smbp_msleep(Channel channel, std::optional<Duration> limit, lck_mtx* mutex,
                   AfterSleep after) {
-  assertGlobalLockHeld();
   if (!isInitialised(__func__)) return Error::NoDevice;
   return smbp_wait_queue_wait(queueOf(channel), channel, limit, mutex, after);
 }
 
 void smbp_wakeup(Channel channel) {
-  assertGlobalLockHeld();
   if (isInitialised(__func__)) smbp_wait_queue_broadcast(queueOf(channel), channel);
 }
 
 void smbp_usleep(std::chrono::microseconds pause) {
-  assertGlobalLockHeld();
   if (!isInitialised(__func__)) return;
   const Unlocked others(globalLock());
   platform::sleepFor(pause);
 }
 
 Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread) {
-  assertGlobalLockHeld();
   if (!body) return Error::Interrupted;
   if (!isInitialised(__func__)) return Error::Io;
   joinFinishedThreads();
@@ -123,7 +119,6 @@ Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread
 }
 
 Error smbp_kernel_thread_wait(KernelThread* thread) {
-  assertGlobalLockHeld();
   if (!thread) return Error::Interrupted;
   if (!isInitialised(__func__)) return Error::Io;
   const std::unique_ptr<KernelThread> owner(thread);
@@ -133,7 +128,6 @@ Error smbp_kernel_thread_wait(KernelThread* thread) {
 }
 
 void smbp_thread_deallocate(KernelThread* thread) {
-  assertGlobalLockHeld();
   thread->nextAbandoned = std::exchange(abandoned, thread);
 }
 

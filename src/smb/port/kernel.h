@@ -21,8 +21,9 @@ using platform::Instant;
 
 lck_mtx& globalLock();
 
-// For code that runs under the global lock where the analysis cannot see it taken: on a kernel
-// thread, and in the services below, whose callers are the whole client.
+// For code that runs under the global lock where the analysis cannot see it taken, such as one
+// that an object holds for the whole of its caller's scope. Everywhere else the functions that need
+// the lock say so, and the analysis checks their callers.
 inline void assertGlobalLockHeld() KF_ASSERT_CAPABILITY(globalLock()) {
   lck_mtx_assert_held(globalLock());
 }
@@ -42,26 +43,27 @@ enum class AfterSleep { Relock, LeaveUnlocked };
 // None when the channel was woken, and only then; WouldBlock when the limit ran out; NoDevice when
 // the kernel is not started. A mutex that is named is given up with the global lock.
 Error smbp_msleep(Channel channel, std::optional<Duration> limit = {}, lck_mtx* mutex = nullptr,
-                  AfterSleep after = AfterSleep::Relock);
+                  AfterSleep after = AfterSleep::Relock) KF_REQUIRES(globalLock());
 
 // For a sleeper that looks again at what it waits for, however the sleep ended.
-inline void sleepOn(Channel channel, std::optional<Duration> limit = {}) {
+inline void sleepOn(Channel channel, std::optional<Duration> limit = {}) KF_REQUIRES(globalLock()) {
   static_cast<void>(smbp_msleep(channel, limit));
 }
 
 // Wakes all that sleep on the channel now. It is not remembered for later ones.
-void smbp_wakeup(Channel channel);
+void smbp_wakeup(Channel channel) KF_REQUIRES(globalLock());
 
-void smbp_usleep(std::chrono::microseconds pause);
+void smbp_usleep(std::chrono::microseconds pause) KF_REQUIRES(globalLock());
 
 struct KernelThread;
 
 // Runs `body`, which must not throw, on a new thread under the global lock. The handle must be
 // given to one of the next two functions. Interrupted without a body or a handle, Io when the
 // kernel is not started, NoSuchAddress when no thread can be had.
-Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread);
-Error smbp_kernel_thread_wait(KernelThread* thread);
-void smbp_thread_deallocate(KernelThread* thread);
+Error smbp_kernel_thread_start(std::function<void()> body, KernelThread*& thread)
+    KF_REQUIRES(globalLock());
+Error smbp_kernel_thread_wait(KernelThread* thread) KF_REQUIRES(globalLock());
+void smbp_thread_deallocate(KernelThread* thread) KF_REQUIRES(globalLock());
 
 inline platform::WallTime smbp_nanotime() { return platform::wallTime(); }
 inline Instant smbp_uptime() { return platform::now(); }

@@ -24,19 +24,16 @@ void lck_mtx_destroy(lck_mtx& mutex) {
 
 // The section underneath is what is taken and given back, which the analysis does not know.
 void lck_mtx_lock(lck_mtx& mutex) KF_NO_THREAD_SAFETY_ANALYSIS {
-  if (!mutex.section) return;
-  mutex.section->lock();
-  if (mutex.depth++ == 0) mutex.owner = std::this_thread::get_id();
+  if (mutex.section) mutex.section->lock();
 }
 
 void lck_mtx_unlock(lck_mtx& mutex) KF_NO_THREAD_SAFETY_ANALYSIS {
-  if (!mutex.section) return;
-  if (--mutex.depth == 0) mutex.owner = std::thread::id();
-  mutex.section->unlock();
+  if (mutex.section) mutex.section->unlock();
 }
 
-void lck_mtx_assert_held([[maybe_unused]] const lck_mtx& mutex) {
-  assert(mutex.owner == std::this_thread::get_id());
+void lck_mtx_assert_held(const lck_mtx& mutex) {
+  assert(mutex.section);
+  mutex.section->assertHeld();
 }
 
 lck_mtx* lck_mtx_create() {

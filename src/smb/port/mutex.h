@@ -2,21 +2,16 @@
 // needs the client to be up.
 #pragma once
 
-#include <atomic>
-#include <mutex>
 #include <optional>
-#include <thread>
 
-#include "primitives/thread_annotations.h"
+#include "primitives/mutex.h"
 #include "smb/port/error.h"
 
 namespace smb {
 
 // Before its init and after its destroy, locking it does nothing.
 struct KF_CAPABILITY("mutex") lck_mtx {
-  std::optional<std::recursive_mutex> section;
-  std::atomic<std::thread::id> owner;  // while it is held
-  int depth = 0;                       // of the owner's holds
+  std::optional<primitives::RecursiveMutex> section;
 };
 
 void lck_mtx_init(lck_mtx& mutex);
@@ -39,7 +34,6 @@ Error smbp_mutex_destroy(lck_mtx* mutex);
 Error smbp_mutex_lock(lck_mtx* mutex);
 Error smbp_mutex_unlock(lck_mtx* mutex);
 
-// Holds a mutex for a scope.
 class [[nodiscard]] KF_SCOPED_CAPABILITY Locked {
  public:
   explicit Locked(lck_mtx& mutex) KF_ACQUIRE(mutex) : mutex_(mutex) { lck_mtx_lock(mutex_); }

@@ -242,10 +242,7 @@ NetResult receiveInto(SocketRecord& socket, std::span<const std::span<uint8_t>> 
 }
 
 // Every socket service runs under the global lock, and only while the layer is started.
-bool isServing(const char* service) KF_ASSERT_CAPABILITY(globalLock()) {
-  assertGlobalLockHeld();
-  return isInitialised(service);
-}
+bool isServing(const char* service) KF_REQUIRES(globalLock()) { return isInitialised(service); }
 
 }  // namespace
 
@@ -363,7 +360,6 @@ Error smbp_sock_connectwait_any(std::span<SocketRecord* const> sockets, Duration
 }
 
 Error smbp_sock_connectstate(const SocketRecord& socket) {
-  assertGlobalLockHeld();
   if (socket.connected) return Error::None;
   return socket.connecting ? Error::InProgress : Error::NotConnected;
 }
