@@ -8,6 +8,7 @@
 #include "mdns/core/lock.h"
 #include "mdns/core/proxy_service.h"
 #include "mdns/core/walk.h"
+#include "mdns/must_succeed.h"
 #include "mdns/random.h"
 #include "mdns/unicast/configuration.h"
 #include "mdns/unicast/dynamic_host_names.h"
@@ -38,8 +39,8 @@ void startTimers(mDNS& m) {
 
 Status startPlatform(mDNS& m) try {
   const Status status = m.Platform->mDNSPlatformInit(m);
-  // It cannot fail, and runs whatever the platform's status.
-  static_cast<void>(uDNS_SetupDNSConfig(m));
+  // It runs whatever the platform's status.
+  mustSucceed(uDNS_SetupDNSConfig(m));
   return status;
 } catch (const std::bad_alloc&) {
   return StatusUnknown;
@@ -47,8 +48,7 @@ Status startPlatform(mDNS& m) try {
 
 void stopNatOperations(mDNS& m) {
   while (NATTraversalInfo* operation = m.NATList) {
-    // It is the head of NATList, so it stops.
-    static_cast<void>(mDNS_StopNATOperation_internal(m, *operation));
+    mustSucceed(mDNS_StopNATOperation_internal(m, *operation));
 
     // Otherwise the release of a record that depends on it would map the port again.
     operation->externalAddress = {};
@@ -61,8 +61,8 @@ void stopNatOperations(mDNS& m) {
 void DeregLoop(mDNS& m, AuthRecord* first) {
   walkRecords(m, first, "mDNS_StartExit:", [&](AuthRecord& rr) {
     if (rr.kind() != RecordKindDeregistering) {
-      // It is in the list being walked, so it is withdrawn.
-      static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Rapid));
+      // It is in the list being walked.
+      mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Rapid));
     } else if (rr.announceCount > 1) {
       rr.announceCount = 1;
       rr.lastSendTime = m.timenow - rr.interval;

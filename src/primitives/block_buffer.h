@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "primitives/wipe.h"
+#include "primitives/secret_array.h"
 
 namespace primitives {
 
@@ -15,11 +15,6 @@ namespace primitives {
 template <size_t BlockSize>
 class BlockBuffer {
  public:
-  BlockBuffer() = default;
-  BlockBuffer(const BlockBuffer&) = default;
-  BlockBuffer& operator=(const BlockBuffer&) = default;
-  ~BlockBuffer() { wipe(block_); }
-
   uint64_t bitCount() const { return byteCount_ * 8; }
 
   void add(std::span<const uint8_t> bytes, auto compress) {
@@ -46,7 +41,7 @@ class BlockBuffer {
   }
 
  private:
-  std::array<uint8_t, BlockSize> block_{};
+  SecretArray<uint8_t, BlockSize> block_;
   uint64_t byteCount_ = 0;
 };
 

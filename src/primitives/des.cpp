@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "primitives/byte_order.h"
-#include "primitives/wipe.h"
 
 namespace primitives {
 namespace {
@@ -96,8 +95,6 @@ Des::Des(std::span<const uint8_t, kKeySize> key) {
     roundKeys_[round] = permute(halves, 56, kPermutedChoice2);
   }
 }
-
-Des::~Des() { wipe(roundKeys_); }
 
 uint64_t Des::encrypt(uint64_t block) const {
   return runRounds(block, roundKeys_.begin(), roundKeys_.end());

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "primitives/secret_array.h"
+
 namespace primitives {
 
 // The DES block cipher (FIPS 46-3). Blocks are numbers whose highest byte is the block's first.
@@ -15,15 +17,12 @@ class Des {
 
   // The parity bits are ignored, and weak keys are accepted.
   explicit Des(std::span<const uint8_t, kKeySize> key);
-  Des(const Des&) = default;
-  Des& operator=(const Des&) = default;
-  ~Des();
 
   uint64_t encrypt(uint64_t block) const;
   uint64_t decrypt(uint64_t block) const;
 
  private:
-  std::array<uint64_t, 16> roundKeys_;
+  SecretArray<uint64_t, 16> roundKeys_;
 };
 
 }  // namespace primitives

@@ -59,7 +59,9 @@ Md5::Digest Md5::finish() {
 }
 
 void Md5::compress(const uint8_t* block) {
-  auto [a, b, c, d] = state_;
+  // As the plain array, which a structured binding takes apart.
+  std::array<uint32_t, 4>& state = state_;
+  auto [a, b, c, d] = state;
   for (unsigned round = 0; round < 4; ++round) {
     for (unsigned i = 0; i < 16; ++i) {
       const unsigned word = (kWordOrder[round].first + kWordOrder[round].stride * i) % 16;
@@ -71,7 +73,7 @@ void Md5::compress(const uint8_t* block) {
       b += std::rotl(sum, kRotations[round][i % 4]);
     }
   }
-  state_ = {state_[0] + a, state_[1] + b, state_[2] + c, state_[3] + d};
+  state = {state[0] + a, state[1] + b, state[2] + c, state[3] + d};
 }
 
 }  // namespace primitives

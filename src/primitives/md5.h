@@ -6,7 +6,7 @@
 #include <span>
 
 #include "primitives/block_buffer.h"
-#include "primitives/wipe.h"
+#include "primitives/secret_array.h"
 
 namespace primitives {
 
@@ -16,12 +16,6 @@ class Md5 {
   static constexpr size_t kBlockSize = 64;
   static constexpr size_t kDigestSize = 16;
   using Digest = std::array<uint8_t, kDigestSize>;
-
-  Md5() = default;
-  Md5(const Md5&) = default;
-  Md5& operator=(const Md5&) = default;
-  // Within an HMAC, the state is as good as the key.
-  ~Md5() { wipe(state_); }
 
   static Digest of(std::span<const uint8_t> message) { return Md5().update(message).finish(); }
 
@@ -33,7 +27,11 @@ class Md5 {
  private:
   void compress(const uint8_t* block);
 
-  std::array<uint32_t, 4> state_ = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  static constexpr std::array<uint32_t, 4> kInitialState = {0x67452301, 0xefcdab89, 0x98badcfe,
+                                                            0x10325476};
+
+  // Within an HMAC, the state is as good as the key.
+  SecretArray<uint32_t, 4> state_{kInitialState};
   BlockBuffer<kBlockSize> buffer_;
 };
 

@@ -4,6 +4,8 @@
 #include "mdns/core/deregistration.h"
 #include "mdns/core/message_io.h"
 #include "mdns/core/registration.h"
+#include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/random.h"
 #include "mdns/unicast/configuration.h"
 #include "mdns/unicast/dynamic_host_names.h"
@@ -12,6 +14,8 @@
 namespace mdns {
 namespace {
 
+using testing::AllOf;
+using testing::HasSubstr;
 using Responder = RigTest;
 
 TEST_F(Responder, TimeCrossesTheWrapAndNeverRunsBackwards) {
@@ -60,6 +64,17 @@ TEST(RandomNumbers, AboveTheMaximumAreDrawnAgain) {
   seedRandom(0);
   for (const uint32_t expected : {5, 2, 3, 0, 1, 4}) EXPECT_EQ(mDNSRandomUpTo(5), expected);
   EXPECT_EQ(mDNSRandomUpTo(0), 0u);
+}
+
+TEST(Claims, ThatFailAreLoggedWithTheCallersPlaceAndStopABuildWithAssertions) {
+  static Lines lines;
+  const LogSettings saved = logSettings;
+  logSettings.writer = [](const char*, const char* text, LogLevel) { lines.emplace_back(text); };
+  EXPECT_DEBUG_DEATH(mustSucceed(StatusBadReference), "responder_test\\.cpp:[0-9]+: -65541 from");
+#ifdef NDEBUG
+  EXPECT_THAT(lines, ElementsAre(AllOf(HasSubstr("-65541"), HasSubstr("responder_test.cpp:"))));
+#endif
+  logSettings = saved;
 }
 
 TEST_F(Responder, SecondRegistrationOfAnInterfaceLeavesItsBrowseRunning) {

@@ -259,7 +259,8 @@ Lines Rig::inconsistencies() const {
   for (const std::string& line : log) {
     // A peer can put a blank into a line only after a name, and so after a dot.
     const std::string own = line.substr(0, line.find('.'));
-    for (const char* sign : {"mDNS_busy (", "already set", "already in use for", "!= m->"}) {
+    for (const char* sign :
+         {"mDNS_busy (", "already set", "already in use for", "!= m->", "cannot fail"}) {
       if (own.find(sign) != own.npos) found.push_back(line);
     }
   }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "primitives/wipe.h"
+#include "primitives/secret_array.h"
 
 namespace crypto {
 
@@ -35,15 +35,7 @@ struct Output {
   }
 };
 
-// An array that starts as zeros and is wiped at its end.
-template <typename T, size_t Size>
-struct SecretArray : std::array<T, Size> {
-  SecretArray() : std::array<T, Size>{} {}
-  SecretArray(const std::array<T, Size>& values) : std::array<T, Size>(values) {}
-  SecretArray(const SecretArray&) = default;
-  SecretArray& operator=(const SecretArray&) = default;
-  ~SecretArray() { primitives::wipe(this->data(), sizeof(T) * Size); }
-};
+using primitives::SecretArray;
 
 // Secret bytes of varying length. Whoever writes them keeps within `Capacity`.
 template <size_t Capacity>

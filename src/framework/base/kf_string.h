@@ -5,13 +5,14 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include "primitives/wipe.h"
+#include "primitives/wiping_allocator.h"
 
 namespace KelvaneFramework {
 
@@ -38,22 +39,9 @@ struct TKFCharTraits {
   }
 };
 
+// Characters come from the global operator new and go back to operator delete.
 template <typename C>
-struct TKFCharAllocator {
-  static C* allocate(uint32_t count) { return new C[count]; }
-  static void release(C* buffer, uint32_t /*count*/) { delete[] buffer; }
-};
-
-// For a text that holds a secret: a buffer is zeroed before it goes back to the heap, so that no
-// copy outlives the string, wherever it was copied or resized.
-template <typename C>
-struct TKFWipingCharAllocator {
-  static C* allocate(uint32_t count) { return new C[count]; }
-  static void release(C* buffer, uint32_t count) {
-    primitives::wipe(buffer, size_t{count} * sizeof(C));
-    delete[] buffer;
-  }
-};
+using TKFCharAllocator = std::allocator<C>;
 
 // A zero-terminated text in a buffer that may be larger. An empty string owns no memory. A source
 // text may lie within the string itself. When memory runs out, an operation throws std::bad_alloc
@@ -103,7 +91,7 @@ class TKFBasicString {
       clear();
       return true;
     }
-    C* const buffer = count + 1 == size_ ? data_ : Allocator::allocate(count + 1);
+    C* const buffer = count + 1 == size_ ? data_ : Allocator().allocate(count + 1);
     std::char_traits<C>::move(buffer, text, count);
     buffer[count] = 0;
     if (buffer != data_) adopt(buffer, count + 1);
@@ -166,14 +154,14 @@ class TKFBasicString {
 
  private:
   C* copyOfBuffer(uint32_t size, C fill) const {
-    C* const buffer = Allocator::allocate(size);
+    C* const buffer = Allocator().allocate(size);
     std::fill(std::copy_n(data_, std::min(size, size_), buffer), buffer + size, fill);
     if (size < size_ || size_ == 0) buffer[size - 1] = 0;
     return buffer;
   }
 
   void adopt(C* buffer, uint32_t size) noexcept {
-    if (size_ != 0) Allocator::release(data_, size_);
+    if (size_ != 0) Allocator().deallocate(data_, size_);
     data_ = buffer;
     size_ = size;
   }
@@ -185,8 +173,10 @@ class TKFBasicString {
 
 using TKFString = TKFBasicString<char>;
 using TKFWideString = TKFBasicString<char16_t>;
-// A password or the like.
-using TKFSecretString = TKFBasicString<char, TKFCharTraits<char>, TKFWipingCharAllocator<char>>;
+// A password or the like: every buffer that it gives back is wiped, so that no copy outlives the
+// string, wherever it was copied or resized.
+using TKFSecretString =
+    TKFBasicString<char, TKFCharTraits<char>, primitives::WipingAllocator<char>>;
 
 // The order of maps whose keys are names.
 struct StrLess {

@@ -9,6 +9,7 @@
 #include "mdns/core/message_io.h"
 #include "mdns/core/registration.h"
 #include "mdns/core/walk.h"
+#include "mdns/must_succeed.h"
 #include "mdns/wire/message_writer.h"
 
 namespace mdns {
@@ -68,13 +69,11 @@ void loseName(mDNS& m, AuthRecord& rr) {
     case RecordKindUnique:
       logError("mDNSCoreReceiveResponse: ProbeCount %d; will deregister %s", rr.ProbeCount,
                rr.resrec);
-      // It is in RecordList, so it is withdrawn.
-      static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
+      mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
       break;
     case RecordKindKnownUnique:
       logError("mDNSCoreReceiveResponse: Unexpected conflict discarding %s", rr.resrec);
-      // It is in RecordList, so it is withdrawn.
-      static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
+      mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
       break;
     default:
       logError("mDNSCoreReceiveResponse: Unexpected record type %X %s", rr.kind(), rr.resrec);

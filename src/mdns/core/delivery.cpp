@@ -9,6 +9,7 @@
 #include "mdns/core/negative_answers.h"
 #include "mdns/core/questions.h"
 #include "mdns/core/walk.h"
+#include "mdns/must_succeed.h"
 #include "mdns/random.h"
 
 namespace mdns {
@@ -159,16 +160,16 @@ void AnswerQuestionByFollowingCNAME(mDNS& m, Question& q, const ResourceRecord& 
         q.qname, q.qtype, referrals, pointsAtItself ? " (Self-Referential)" : "", cname);
     return;
   }
-  // It is running, so it stops.
-  static_cast<void>(mDNS_StopQuery_internal(m, q));
+  // It is running, since it has an answer.
+  mustSucceed(mDNS_StopQuery_internal(m, q));
   q.qname = target;
   if (q.isUnicast() && IsLocalDomainName(target)) {
     logInfo("AnswerQuestionByFollowingCNAME: Resolving a .local CNAME %p %##s (%s) Record %s", &q,
             q.qname, q.qtype, cname);
     q.InterfaceID = InterfaceId::Unicast;
   }
-  // Just stopped, and named from a record that was read whole: nothing refuses it.
-  static_cast<void>(mDNS_StartQuery_internal(m, q));
+  // Just stopped, and named from a record that was read whole.
+  mustSucceed(mDNS_StartQuery_internal(m, q));
   q.cnameReferrals = referrals + 1;
 }
 

@@ -8,6 +8,7 @@
 #include "mdns/core/sleep.h"
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/unicast/registration.h"
 #include "mdns/unicast/tcp.h"
 
@@ -32,8 +33,7 @@ void deregisterMarkedDuplicates(mDNS& m) {
   while (AuthRecord* duplicate = findIn(m.DuplicateList, isMarked)) {
     // A proxied record stays in the list, and must not be found again.
     duplicate->ProbeCount = 0;
-    // It was found in DuplicateList, so it is withdrawn.
-    static_cast<void>(mDNS_Deregister_internal(m, *duplicate, DeregistrationMode::Conflict));
+    mustSucceed(mDNS_Deregister_internal(m, *duplicate, DeregistrationMode::Conflict));
   }
 }
 
@@ -57,8 +57,7 @@ void withdrawFromZone(mDNS& m, AuthRecord& rr) {
   dropConnection(rr.tcp);
   rr.resrec.RecordType = RecordKindDeregistering;
   m.LocalRemovalsPending = true;
-  // It always succeeds.
-  static_cast<void>(uDNS_DeregisterRecord(m, rr));
+  mustSucceed(uDNS_DeregisterRecord(m, rr));
 }
 
 bool owesGoodbyes(const AuthRecord& rr) {

@@ -9,6 +9,7 @@
 #include "mdns/core/questions.h"
 #include "mdns/core/sleep_proxy.h"
 #include "mdns/core/walk.h"
+#include "mdns/must_succeed.h"
 
 namespace mdns {
 namespace {
@@ -97,10 +98,9 @@ void mDNS_DeactivateNetWake_internal(mDNS& m, NetworkInterfaceInfo& intf) {
     return;
   }
   logProxy("DeactivateNetWake for %s (%#a)", intf.InterfaceName, intf.Address);
-  // Running questions stop.
-  static_cast<void>(mDNS_StopQuery_internal(m, intf.WakeBrowse));
+  mustSucceed(mDNS_StopQuery_internal(m, intf.WakeBrowse));
   for (Question& resolve : intf.proxyResolves) {
-    if (resolve.ThisQInterval != kNotActive) static_cast<void>(mDNS_StopQuery_internal(m, resolve));
+    if (resolve.ThisQInterval != kNotActive) mustSucceed(mDNS_StopQuery_internal(m, resolve));
   }
   if (m.ProxyBrowseCallback) {
     const CallbackBracket bracket(m, "mDNS_DeactivateNetWake_internal");

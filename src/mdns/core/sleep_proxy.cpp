@@ -11,6 +11,7 @@
 #include "mdns/core/registration.h"
 #include "mdns/core/sleep.h"
 #include "mdns/core/walk.h"
+#include "mdns/must_succeed.h"
 #include "mdns/wire/message_writer.h"
 #include "mdns/wire/reverse_name.h"
 
@@ -229,8 +230,7 @@ void ScheduleWakeupForList(mDNS& m, InterfaceId id, const OwnerData& owner, Auth
   for (AuthRecord& rr : each(first)) {
     if (!belongsTo(rr, owner, id) || rr.kind() == RecordKindDeregistering) continue;
     logInfo("ScheduleWakeupForList: Scheduling wakeup packets for %s", rr.resrec);
-    // It is in RecordList, so it is withdrawn.
-    static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
+    mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "mdns/core/questions.h"
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 
 namespace mdns {
 namespace {
@@ -67,16 +68,15 @@ void CheckSuppressUnusableQuestions(mDNS& m) {
     }
     q->SuppressQuery = !q->SuppressQuery;
     if (takeBackAnswers(m, *q)) {
-      // It is running, so it stops.
-      static_cast<void>(mDNS_StopQuery_internal(m, *q));
+      mustSucceed(mDNS_StopQuery_internal(m, *q));
       stopped.push_back(q);
     } else {
       logInfo("CheckSuppressUnusableQuestions: Question deleted while delivering RMV events");
     }
   }
-  // They start again as they were, which nothing refuses.
+  // They start again as they were.
   for (auto q = stopped.rbegin(); q != stopped.rend(); ++q) {
-    static_cast<void>(mDNS_StartQuery_internal(m, **q));
+    mustSucceed(mDNS_StartQuery_internal(m, **q));
   }
 }
 

@@ -8,17 +8,12 @@
 #include "mdns/core/auth_record.h"
 #include "mdns/core/question.h"
 #include "primitives/md5.h"
-#include "primitives/wipe.h"
+#include "primitives/secret_array.h"
 
 namespace mdns {
 
 struct CredentialEntry {
-  using KeyBlock = std::array<uint8_t, primitives::Md5::kBlockSize>;
-
-  ~CredentialEntry() {
-    primitives::wipe(innerPad);
-    primitives::wipe(outerPad);
-  }
+  using KeyBlock = primitives::SecretArray<uint8_t, primitives::Md5::kBlockSize>;
 
   bool hasExpired(Time now) const { return deletionTime.isSet() && now >= deletionTime; }
 
@@ -32,8 +27,8 @@ struct CredentialEntry {
   uint16_t serverPort = 0;
 
   // The key, as HMAC (RFC 2104) mixes it for its two rounds.
-  KeyBlock innerPad{};
-  KeyBlock outerPad{};
+  KeyBlock innerPad;
+  KeyBlock outerPad;
 };
 
 inline bool isPrivate(const CredentialEntry* credentials) {

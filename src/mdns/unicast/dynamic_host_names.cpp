@@ -10,6 +10,7 @@
 #include "mdns/core/registration.h"
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/wire/reverse_name.h"
 
 namespace mdns {
@@ -58,8 +59,7 @@ void advertise(mDNS& m, AuthRecord& rr, const char* note = "") {
 void askForExternalAddress(mDNS& m, DynamicHostName& host) {
   endNatOperation(m, host.addressRequest);
   host.addressRequest = {.clientCallback = RegisterHostnameRecord, .clientContext = &host};
-  // It has just been ended, so it is not in NATList.
-  static_cast<void>(mDNS_StartNATOperation_internal(m, host.addressRequest));
+  mustSucceed(mDNS_StartNATOperation_internal(m, host.addressRequest));
 }
 
 // The release of the last record frees the entry.
@@ -76,7 +76,7 @@ void retire(mDNS& m, DynamicHostName* host) {
   endNatOperation(m, host->addressRequest);
   if (!records[0] && !records[1]) delete host;
   for (AuthRecord* rr : records) {
-    // Each is registered, so it is withdrawn.
+    // One that is already going needs nothing more.
     if (rr) static_cast<void>(mDNS_Deregister_internal(m, *rr, DeregistrationMode::Normal));
   }
 }
@@ -152,8 +152,7 @@ void republish(mDNS& m, DynamicHostName& host) {
   const auto withdrawIfStale = [&](AuthRecord& rr, const IpAddress& address) {
     if (rr.kind() <= RecordKindDeregistering || holds(rr, address)) return;
     logInfo("mDNS_SetPrimaryInterfaceInfo deregistering %s", rr.resrec);
-    // It is registered, so it is withdrawn.
-    static_cast<void>(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
+    mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
   };
   withdrawIfStale(host.ipv4Record, m.AdvertisedAddrV4);
   withdrawIfStale(host.ipv6Record, m.AdvertisedAddrV6);
@@ -313,9 +312,8 @@ void mDNS_SetPrimaryInterfaceInfo(mDNS& m, const IpAddress* v4, const IpAddress*
             v4Changed ? " v4Changed" : "", routerChanged ? " RouterChanged" : "",
             m.retryGetAddr - m.timenow, m.timenow);
   }
-  // It is running, so it stops.
   if (m.ReverseQuestion.ThisQInterval != kNotActive) {
-    static_cast<void>(mDNS_StopQuery_internal(m, m.ReverseQuestion));
+    mustSucceed(mDNS_StopQuery_internal(m, m.ReverseQuestion));
   }
   m.StaticName = {};
   requestTargetUpdate(m);

@@ -8,6 +8,7 @@
 #include "mdns/core/questions.h"
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/random.h"
 #include "mdns/unicast/reply_matching.h"
 #include "mdns/unicast/tcp.h"
@@ -235,8 +236,7 @@ void startEventPortMapping(mDNS& m) {
               .RequestedPort = m.UnicastPortV4,
               .clientCallback = LLQNATCallback,
               .clientContext = &m};
-  // It is not running, so it is not in NATList.
-  static_cast<void>(mDNS_StartNATOperation_internal(m, m.LLQNAT));
+  mustSucceed(mDNS_StartNATOperation_internal(m, m.LLQNAT));
 }
 
 void endLongLivedQuery(mDNS& m, Question& q) {

@@ -164,7 +164,8 @@ Status mDNS_StopNATOperation_internal(mDNS& m, NATTraversalInfo& operation) {
 }
 
 void endNatOperation(mDNS& m, NATTraversalInfo& operation) {
-  // A running operation is in NATList.
+  // A running operation is in NATList, except after the exit has taken every operation out of it,
+  // and then there is nothing left to stop.
   if (std::exchange(operation.clientContext, nullptr)) {
     static_cast<void>(mDNS_StopNATOperation_internal(m, operation));
   }

@@ -4,6 +4,7 @@
 #include "mdns/core/lock.h"
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/unicast/dynamic_host_names.h"
 #include "mdns/unicast/service_records.h"
 #include "mdns/unicast/tcp.h"
@@ -135,8 +136,7 @@ void RecordRegistrationGotZoneData(mDNS& m, Status status, ZoneLookup& lookup) {
 
   rr.inPrivateZone = lookup.isPrivate;
   if (rr.state == regState_DeregPending) {
-    // It always succeeds.
-    static_cast<void>(uDNS_DeregisterRecord(m, rr));
+    mustSucceed(uDNS_DeregisterRecord(m, rr));
     return;
   }
   if (rr.resrec.rrtype == DnsType::SRV && !prepareService(m, rr)) return;

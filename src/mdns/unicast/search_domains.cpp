@@ -10,6 +10,7 @@
 #include "mdns/core/registration.h"
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "primitives/immortal.h"
 
 namespace mdns {
@@ -50,7 +51,7 @@ void startEnumeration(mDNS& m, SearchDomainEntry& entry) {
 
 void retire(mDNS& m, SearchDomainEntry& entry) {
   if (entry.hasQuestions) {
-    // The questions were started, so they stop.
+    // A question that was refused at the start has nothing to stop.
     for (const DomainKind kind : kStopOrder) {
       static_cast<void>(mDNS_StopQuery(m, entry.questions[kind]));
     }
@@ -127,9 +128,8 @@ Status uDNS_SetupSearchDomains(mDNS& m, bool startQuestions) {
 void withdrawSearchDomainRecords(mDNS& m) {
   for (SearchDomainEntry& entry : searchList()) {
     while (entry.records) {
-      // Each record taken from the entry is registered, so it is withdrawn.
-      static_cast<void>(
-          mDNS_Deregister_internal(m, takeFirstRecord(entry), DeregistrationMode::Normal));
+      // Each record of the entry is registered.
+      mustSucceed(mDNS_Deregister_internal(m, takeFirstRecord(entry), DeregistrationMode::Normal));
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "mdns/core/registration.h"
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/unicast/dynamic_host_names.h"
 #include "mdns/unicast/registration.h"
 #include "mdns/unicast/zone_lookup.h"
@@ -242,8 +243,7 @@ void StartRecordNatMap(mDNS& m, AuthRecord& srv) {
                  .RequestedPort = servicePortOf(rr),
                  .clientCallback = CompleteRecordNatMap,
                  .clientContext = &srv};
-  // It has just been ended, so it is not in NATList.
-  static_cast<void>(mDNS_StartNATOperation_internal(m, srv.mapping));
+  mustSucceed(mDNS_StartNATOperation_internal(m, srv.mapping));
 }
 
 void CompleteRecordNatMap(mDNS& m, NATTraversalInfo& mapping) {

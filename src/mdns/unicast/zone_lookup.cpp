@@ -7,6 +7,7 @@
 #include "mdns/core/lock.h"
 #include "mdns/core/questions.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/unicast/credentials.h"
 
 namespace mdns {
@@ -105,9 +106,8 @@ ZoneLookup* StartGetZoneData(mDNS& m, NameView name, ZoneService service, ZoneCa
 }
 
 void CancelGetZoneData(mDNS& m, ZoneLookup* lookup) {
-  // It is running, so it stops.
   if (lookup->question.ThisQInterval != kNotActive) {
-    static_cast<void>(mDNS_StopQuery_internal(m, lookup->question));
+    mustSucceed(mDNS_StopQuery_internal(m, lookup->question));
   }
   checkStopped(lookup->question, "CancelGetZoneData");
   delete lookup;
@@ -124,8 +124,8 @@ void StartZoneQuestion(mDNS& m, ZoneLookup& lookup, DnsType type) {
                                .returnIntermediates = true,
                                .callback = GetZoneData_QuestionCallback,
                                .context = &lookup};
-  // A question of a valid name that is not running is never refused.
-  static_cast<void>(mDNS_StartQuery(m, lookup.question));
+  // The responder has a cache, the name is valid and the question is not running.
+  mustSucceed(mDNS_StartQuery(m, lookup.question));
 }
 
 void GetZoneData_QuestionCallback(mDNS& m, Question& q, const ResourceRecord* answer,
@@ -134,8 +134,8 @@ void GetZoneData_QuestionCallback(mDNS& m, Question& q, const ResourceRecord* an
       (event == AnswerEvent::AddUncached && answer->dataLength == 0)) {
     return;
   }
-  // It is running, so it stops.
-  static_cast<void>(mDNS_StopQuery(m, q));
+  // It is running, since it has an answer.
+  mustSucceed(mDNS_StopQuery(m, q));
   checkStopped(q, "GetZoneData_QuestionCallback");
 
   ZoneLookup& lookup = *static_cast<ZoneLookup*>(q.context);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "smb/client/connection_object.h"
 #include "smb/client/device_records.h"
@@ -24,7 +25,7 @@ namespace smb {
 struct Credentials {
   std::string userName;
   std::string ntlmV2UserName;
-  std::string password;
+  SecretBytes password;  // UTF-8, as the caller gave it
   std::string domain;
   std::string clientPrincipal;
 };
@@ -124,11 +125,11 @@ struct Share : ConnectionObject {
   Circuit& circuit() const { return static_cast<Circuit&>(*parent); }
 };
 
-inline const std::string& smb_circuit_password(const Circuit& circuit) KF_REQUIRES(globalLock()) {
-  return circuit.credentials.password;
+inline std::string_view smb_circuit_password(const Circuit& circuit) KF_REQUIRES(globalLock()) {
+  return textOf(circuit.credentials.password);
 }
 
-inline const std::string& smb_share_circuit_password(const Share& share) KF_REQUIRES(globalLock()) {
+inline std::string_view smb_share_circuit_password(const Share& share) KF_REQUIRES(globalLock()) {
   return smb_circuit_password(share.circuit());
 }
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "primitives/scope_exit.h"
-#include "primitives/wipe.h"
 #include "smb/client/caller_memory.h"
 #include "smb/client/share_commands.h"
 #include "smb/client/signing.h"
@@ -20,7 +19,6 @@ constinit ConnectionObject* circuitList KF_GUARDED_BY(globalLock()) = nullptr;
 constinit uint32_t nextCircuitNumber KF_GUARDED_BY(globalLock()) = 1;
 
 void forgetCredentials(Circuit& circuit) KF_REQUIRES(globalLock()) {
-  primitives::wipe(circuit.credentials.password.data(), circuit.credentials.password.size());
   circuit.credentials = {};
   circuit.server.principal.clear();
 }
@@ -108,7 +106,7 @@ bool agreesWithSession(const Credentials& session, const SessionSetupRecord& rec
     return given.empty() || given == held;
   };
   return agrees(textIn(record.userName), session.userName) &&
-         agrees(textIn(record.password), session.password);
+         agrees(textIn(record.password), textOf(session.password));
 }
 
 void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) KF_REQUIRES(globalLock()) {
@@ -116,7 +114,8 @@ void takeCredentials(Circuit& circuit, const SessionSetupRecord& record) KF_REQU
   circuit.flags |= record.requestedFlags & circuit_flag::kFromCaller;
   circuit.credentials.userName = textIn(record.userName);
   circuit.credentials.ntlmV2UserName = textIn(record.ntlmV2UserName);
-  circuit.credentials.password = textIn(record.password);
+  const ByteView password = bytesOf(textIn(record.password));
+  circuit.credentials.password.assign(password.begin(), password.end());
   circuit.credentials.domain = textIn(record.domain);
   circuit.credentials.clientPrincipal = textIn(record.clientPrincipal);
   circuit.server.principal = textIn(record.serverPrincipal);

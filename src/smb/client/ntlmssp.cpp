@@ -125,8 +125,8 @@ Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses&
   const Challenge& challenge = circuit.server.challenge;
   Challenge nonce;
   if (const Error error = smbp_read_random(nonce); failed(error)) return error;
-  const auto hash =
-      smb_make_ntlmv2_hash(credentials.domain, credentials.ntlmV2UserName, credentials.password);
+  const auto hash = smb_make_ntlmv2_hash(credentials.domain, credentials.ntlmV2UserName,
+                                         smb_circuit_password(circuit));
   if (!hash) return Error::InvalidArgument;
 
   append(responses.lm, smb_make_lmv2_response(*hash, challenge, nonce));
@@ -137,7 +137,7 @@ Error respondWithNtlmV2(Circuit& circuit, ByteView targetInformation, Responses&
 
 Error respondWithNtlm(Circuit& circuit, Responses& responses) KF_REQUIRES(globalLock()) {
   if (circuit.has(circuit_flag::kNtlmV2Required)) return Error::Authentication;
-  const std::string& password = smb_circuit_password(circuit);
+  const std::string_view password = smb_circuit_password(circuit);
   const auto hash = smb_make_nt_hash(password);
   if (!hash) return Error::InvalidArgument;
 

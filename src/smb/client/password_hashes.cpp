@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "primitives/wipe.h"
+#include "primitives/secret_array.h"
 #include "smb/client/unicode.h"
 #include "smb/port/hash_primitives.h"
 #include "smb/port/kernel.h"
@@ -11,7 +11,7 @@
 namespace smb {
 namespace {
 
-using primitives::wipe;
+using primitives::SecretArray;
 
 constexpr size_t kShortKeySize = 7;
 constexpr Conversion kForHashing = {.unterminated = true, .precompose = true};
@@ -20,27 +20,25 @@ constexpr Conversion kForHashing = {.unterminated = true, .precompose = true};
 void smb_des_encrypt_block(const uint8_t* shortKey, const Challenge& in, uint8_t* out) {
   uint64_t bits = 0;
   for (size_t i = 0; i < kShortKeySize; ++i) bits = bits << 8 | shortKey[i];
-  DesBlock key;
+  SecretArray<uint8_t, DesSchedule::kKeySize> key;
   for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(bits >> 7 * (key.size() - 1 - i) << 1);
+  primitives::wipe(bits);
   // Under a password's bytes this is half of its LM hash.
-  DesBlock block = smb_des_ecb(in, smb_des_key_sched(key), DesDirection::Encrypt);
+  const SecretArray<uint8_t, DesSchedule::kBlockSize> block{
+      smb_des_ecb(in, smb_des_key_sched(key), DesDirection::Encrypt)};
   std::ranges::copy(block, out);
-  wipe(key);
-  wipe(block);
-  wipe(bits);
 }
 
 // Encrypts `block` under each seven bytes of the secret, which is cut or filled with zeros to suit.
 template <size_t KeyCount>
 std::array<uint8_t, KeyCount * sizeof(DesBlock)> encryptUnder(ByteView secret,
                                                               const Challenge& block) {
-  std::array<uint8_t, KeyCount * kShortKeySize> keys{};
+  SecretArray<uint8_t, KeyCount * kShortKeySize> keys;
   std::copy_n(secret.data(), std::min(secret.size(), keys.size()), keys.data());
   std::array<uint8_t, KeyCount * sizeof(DesBlock)> result;
   for (size_t i = 0; i < KeyCount; ++i) {
     smb_des_encrypt_block(&keys[i * kShortKeySize], block, &result[i * sizeof(DesBlock)]);
   }
-  wipe(keys);
   return result;
 }
 
@@ -56,12 +54,11 @@ Hash smb_compute_hmac_md5(ByteView key, ByteView data) {
   constexpr uint8_t kInnerPad = 0x36;
   constexpr uint8_t kOuterPad = 0x5C;
   const auto digestAfterKey = [&](uint8_t pad, ByteView bytes) {
-    std::array<uint8_t, Md5Context::kBlockSize> block;
+    SecretArray<uint8_t, Md5Context::kBlockSize> block;
     for (size_t i = 0; i < block.size(); ++i) block[i] = i < key.size() ? key[i] ^ pad : pad;
     Md5Context md5;
     smb_md_init(md5);
     smb_md5_update(md5, block);
-    wipe(block);
     smb_md5_update(md5, bytes);
     return smb_md5_final(md5);
   };

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "primitives/wipe.h"
+#include "primitives/secret_array.h"
 #include "smb/client/protocol.h"
 #include "smb/port/bytes.h"
 
@@ -17,10 +17,8 @@ namespace smb {
 using Hash = std::array<uint8_t, 16>;
 using Response = std::array<uint8_t, 24>;
 
-// A hash that is as good as the password that it was made of. It is wiped when it goes.
-struct SecretHash : Hash {
-  ~SecretHash() { primitives::wipe(static_cast<Hash&>(*this)); }
-};
+// A hash that is as good as the password that it was made of.
+using SecretHash = primitives::SecretArray<uint8_t, std::tuple_size_v<Hash>>;
 
 // RFC 2104, except that a key is cut at 64 bytes instead of being hashed.
 Hash smb_compute_hmac_md5(ByteView key, ByteView data);

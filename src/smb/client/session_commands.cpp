@@ -141,7 +141,7 @@ struct Passwords {
 };
 
 Error makePasswords(Circuit& circuit, Passwords& passwords) KF_REQUIRES(globalLock()) {
-  const std::string& password = smb_circuit_password(circuit);
+  const std::string_view password = smb_circuit_password(circuit);
   const Challenge& challenge = circuit.server.challenge;
   if (!circuit.has(circuit_flag::kUserLevel)) {
     passwords.caseInsensitive.push_back(0);

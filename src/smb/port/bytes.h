@@ -2,41 +2,27 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "primitives/byte_order.h"
-#include "primitives/wipe.h"
+#include "primitives/wiping_allocator.h"
 
 namespace smb {
-
-// Gives its memory back wiped, so that what it held, or held before it grew, stays out of the heap.
-template <typename T>
-struct WipingAllocator {
-  using value_type = T;
-
-  WipingAllocator() = default;
-  template <typename U>
-  explicit WipingAllocator(const WipingAllocator<U>&) {}
-
-  T* allocate(size_t count) { return std::allocator<T>().allocate(count); }
-  void deallocate(T* block, size_t count) {
-    primitives::wipe(block, count * sizeof(T));
-    std::allocator<T>().deallocate(block, count);
-  }
-  bool operator==(const WipingAllocator&) const = default;
-};
 
 using Bytes = std::vector<uint8_t>;
 using ByteView = std::span<const uint8_t>;
 
 // For a password, and for whatever holds one or is as good as one.
-using SecretBytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;
+using SecretBytes = std::vector<uint8_t, primitives::WipingAllocator<uint8_t>>;
 
 inline ByteView bytesOf(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+inline std::string_view textOf(ByteView bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // The text in a field: up to its first NUL, or all of it.

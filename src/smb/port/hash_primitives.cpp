@@ -53,7 +53,8 @@ DesBlock smb_des_ecb(const DesBlock& block, const DesSchedule& schedule, DesDire
 }
 
 void smb_md_init(Md4Context& context) {
-  context = {.state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}};
+  constexpr State kInitialState = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  context = {.state = kInitialState};
 }
 
 void smb_md4_update(Md4Context& context, ByteView bytes) {
@@ -70,7 +71,6 @@ Digest smb_md4_final(Md4Context& context) {
   for (size_t i = 0; i < state.size(); ++i) {
     primitives::storeLittle<uint32_t>(&digest[sizeof(uint32_t) * i], state[i]);
   }
-  primitives::wipe(state);
   context = {};
   return digest;
 }

@@ -9,6 +9,7 @@
 #include "primitives/block_buffer.h"
 #include "primitives/des.h"
 #include "primitives/md5.h"
+#include "primitives/secret_array.h"
 #include "smb/port/bytes.h"
 
 namespace smb {
@@ -25,7 +26,7 @@ using Digest = std::array<uint8_t, 16>;
 
 // A digest runs from its init to its final, which leaves nothing of the message in the context.
 struct Md4Context {
-  std::array<uint32_t, 4> state{};
+  primitives::SecretArray<uint32_t, 4> state;
   primitives::BlockBuffer<64> buffer;
 };
 

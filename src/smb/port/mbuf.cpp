@@ -54,10 +54,9 @@ Packet mbuf_free_one(Packet packet) { return std::move(packet->next); }
 Packet mbuf_alloc_plain() { return Packet(new mbuf); }
 
 void mbuf_attach_external(mbuf& buffer, size_t size) {
-  buffer.external.reset(new uint8_t[size], [size](uint8_t* bytes) {
-    primitives::wipe(bytes, size);
-    delete[] bytes;
-  });
+  using Allocator = primitives::WipingAllocator<uint8_t>;
+  buffer.external.reset(Allocator().allocate(size),
+                        [size](uint8_t* bytes) { Allocator().deallocate(bytes, size); });
   buffer.area = {buffer.external.get(), size};
   buffer.data = buffer.area.first(0);
 }

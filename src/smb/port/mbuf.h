@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "primitives/secret_array.h"
 #include "smb/port/bytes.h"
 #include "smb/port/error.h"
 
@@ -33,11 +34,10 @@ struct mbuf {
   mbuf() = default;
   mbuf(const mbuf&) = delete;
   mbuf& operator=(const mbuf&) = delete;
-  ~mbuf() { primitives::wipe(internal.data(), internal.size()); }
 
   Packet next;
   Packet nextRecord;  // in the first mbuf of a packet: the next one in a queue of packets
-  std::array<uint8_t, kInternalSize> internal;
+  primitives::SecretArray<uint8_t, kInternalSize> internal;
   std::shared_ptr<uint8_t[]> external;  // shared with the copies of its bytes
   std::span<uint8_t> area = internal;   // what this mbuf may fill, in either of the two
   std::span<uint8_t> data = area.first(0);
