@@ -11,6 +11,9 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 # Programs and libraries lie side by side and find one another there.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+# Stand-ins for what the plug-in meets where it is installed lie apart from it, so that it finds
+# none of them by itself: those who want them name the folder.
+set(KF_STAND_IN_DIRECTORY ${PROJECT_BINARY_DIR}/stand-ins)
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror

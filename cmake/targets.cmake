@@ -9,6 +9,17 @@ function(kf_add_module name)
                                                ${PROJECT_SOURCE_DIR}/include)
 endfunction()
 
+# Puts the target into the folder of stand-ins.
+function(kf_stand_in target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KF_STAND_IN_DIRECTORY}
+                                             LIBRARY_OUTPUT_DIRECTORY ${KF_STAND_IN_DIRECTORY})
+  # A build tree from before kept it beside the plug-in, where the plug-in would still find it.
+  foreach(name ${target}${CMAKE_EXECUTABLE_SUFFIX} ${target}${CMAKE_SHARED_MODULE_SUFFIX}
+               lib${target}${CMAKE_SHARED_MODULE_SUFFIX})
+    file(REMOVE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
+  endforeach()
+endfunction()
+
 # A GoogleTest program whose tests carry the ctest label LABEL.
 function(kf_add_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "LABEL" "SOURCES;LIBRARIES")

@@ -14,7 +14,8 @@ namespace simulator {
 struct Options {
   Settings settings{
       .address = "127.0.0.1",
-      .paper = {.refill = true},
+      // As most scanners bind their duplex pages, and as the example picks by default.
+      .paper = {.refill = true, .longEdge = true},
       .coding = {.jpeg = JpegOptions{}, .jbig = JbigOptions{.typicalPrediction = true}},
       .timing = {.pressStartAfter = 0},
       .keepRecord = false};

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "desk.h"
+#include "simulator/kfsim/options.h"
 
 namespace test {
 namespace {
@@ -15,10 +16,11 @@ using testing::HasSubstr;
 constexpr int kFailed = 1;
 constexpr int kInterrupted = 130;
 
+// The backs come as kfsim sends them unless told otherwise, which the README's commands do not.
 simulator::Settings duplexScanner(unsigned sheets) {
   simulator::Settings settings = smallScanner(sheets);
   settings.model.resolutions = {200};
-  settings.paper.longEdge = true;
+  settings.paper.longEdge = simulator::Options().settings.paper.longEdge;
   return settings;
 }
 

@@ -30,6 +30,7 @@ class LinuxMachine : public Machine {
     arguments.insert(arguments.begin(), KFHOST);
     variables.push_back("KF_REGISTRY=" + registryFile());
     variables.push_back("KF_COLOR_DIR=" + folder_.path().string());
+    if (showsStandIns_) variables.push_back("LD_LIBRARY_PATH=" STAND_INS);
     return std::make_unique<ChildProcess>(arguments, variables);
   }
 

@@ -35,12 +35,19 @@ class Machine {
   // What programs on this machine call one of our files.
   virtual std::string pathOf(const std::filesystem::path& file) const = 0;
 
+  // The stand-in device manager lies apart from the plug-in, where kfhost is shown it unless told
+  // not to be.
+  void hideStandIns() { showsStandIns_ = false; }
+
   // `variables` are "NAME=value".
   virtual std::unique_ptr<ChildProcess> startKfhost(std::vector<std::string> arguments,
                                                     std::vector<std::string> variables) const = 0;
 
   // By how many levels its colour system may differ from Little CMS.
   virtual int colorTolerance() const = 0;
+
+ protected:
+  bool showsStandIns_ = true;
 
  private:
   SharedResponderPort responderPort_;

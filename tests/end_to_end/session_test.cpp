@@ -63,6 +63,43 @@ TEST_P(StackAfterStack, KeepsThePageCountOfTheSession) {
   expectLastServed(desk, desk.scan(GetParam()), 2, 2);
 }
 
+// The loop of the Lua reference, for stacks that somebody puts in the feeder one after another.
+constexpr char kScanStack[] =
+    "function scanStack() "
+    "  dsm:InitTransfer() "
+    "  dsm:ResetSession() "
+    "  dsm:Rectangle() "
+    "  if not dsm:IsPaperInADF() then dsm:CloseTransfer() return false end "
+    "  local pages = {} "
+    "  if dsm:StartGetAllImages(previews) then "
+    "    repeat "
+    "      local page, code = dsm:GetNextImage() "
+    "      pages[#pages + 1] = page "
+    "    until not page "
+    "  end "
+    "  dsm:CloseTransfer() "
+    "  return pages "
+    "end";
+
+// The scanner sees a stack that was put in after the last only in a session of its own.
+TEST(EndToEnd, StackAfterStackWithAPaperCheckGivesEachStackAndStopsAtAnEmptyFeeder) {
+  simulator::Settings settings = smallScanner(2);
+  settings.paper.refill = true;
+  Desk desk(settings);
+  desk.openSource();
+  desk.host.call(kScanStack);
+  for (int stack = 1; stack <= 3; ++stack) {
+    SCOPED_TRACE(stack);
+    const Reply reply = desk.host.call("scanStack()");
+    EXPECT_THAT(reply.errors, IsEmpty());
+    expectLastServed(desk, {reply}, 1, 2);
+  }
+  desk.scanner->loadFeeder(0);
+  const Reply empty = desk.host.call("scanStack()");
+  EXPECT_EQ(empty.results, "false") << desk.host.output();
+  EXPECT_THAT(empty.errors, IsEmpty());
+}
+
 // The flatbed is shorter than the feeder.
 TEST(EndToEnd, WithoutARectangleATransferFromTheFlatbedHasTheFeedersLength) {
   constexpr uint32_t kFlatbedLines = 320;

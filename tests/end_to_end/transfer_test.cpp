@@ -127,6 +127,17 @@ TEST(EndToEnd, AUsbScannerIsReachedThroughTheDeviceManager) {
   }
 }
 
+// A maker's library of that name is to be found where the system looks, not beside the plug-in.
+TEST(EndToEnd, TheStandInDeviceManagerIsNotFoundBesideThePlugIn) {
+  std::unique_ptr<Machine> machine = machineUnderTest();
+  machine->hideStandIns();
+  Desk desk(smallScanner(1), std::move(machine), usbScanner);
+  const Reply reply = desk.host.call("dsm:OpenSource(1)");
+  EXPECT_EQ(reply.results, "false");
+  EXPECT_EQ(reply.errors, errorKey("##err_kf_unknown_error##"));
+  EXPECT_THAT(desk.scanner->opcodes(), IsEmpty());
+}
+
 TEST(EndToEnd, ASecondProcessWaitsUntilTheFirstHasClosedTheScanner) {
   Desk desk(smallScanner(1));
   Host second(*desk.machine);

@@ -71,7 +71,9 @@ class WineMachine final : public Machine {
 
   std::unique_ptr<ChildProcess> startKfhost(std::vector<std::string> arguments,
                                             std::vector<std::string> variables) const override {
-    arguments.insert(arguments.begin(), {"wine", pathIn("KF_WINDOWS_BIN") / "kfhost.exe"});
+    const std::filesystem::path bin = pathIn("KF_WINDOWS_BIN");
+    arguments.insert(arguments.begin(), {"wine", bin / "kfhost.exe"});
+    if (showsStandIns_) variables.push_back("WINEPATH=" + pathOf(bin.parent_path() / "stand-ins"));
     return std::make_unique<ChildProcess>(arguments, variables);
   }
 

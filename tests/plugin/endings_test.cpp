@@ -187,15 +187,15 @@ TEST_P(Endings, CallBackMayAskButCannotPullTheScannerAway) {
   EXPECT_THAT(rig.takeErrors(), Contains("Error:##err_kf_busy##").Times(testing::Ge(3)));
 }
 
-TEST_P(Endings, CallBackMayCloseTheTransferUnlessItRunsOnTheJobsThread) {
+TEST_P(Endings, CallBackCannotCloseTheTransferThatItsCallScansIn) {
   ScanRig rig(settings);
   rig.open(kFeeder);
   rig.run(
       "function hook(text) if text:find('100$') then hook = nil closed = dsm:CloseTransfer() end "
       "end");
   rig.scan(way);
-  EXPECT_EQ(rig.run("return closed"), way == Way::GetNextImage ? "false" : "true");
-  expectServedPages(rig, way == Way::Acquire || way == Way::GetImage ? 1 : 3);
+  EXPECT_EQ(rig.run("return closed"), "false");
+  expectServedPages(rig, way == Way::Acquire ? 1 : 3);
 }
 
 TEST_F(ScanTest, AStatusMayStartTheNextScanFromCallBack) {
@@ -334,7 +334,7 @@ TEST_F(WaitingJob, EndsWithItsTransferAndLeavesTheSessionUsable) {
 
 TEST_F(ScanTest, ClosingDuringAJobStopsItFirst) {
   settings.paper.sheets = 10000;
-  for (const char* closing : {"CloseSource()", "CloseDSM()", "ResetSession()"}) {
+  for (const char* closing : {"CloseSource()", "CloseDSM()"}) {
     SCOPED_TRACE(closing);
     ScanRig rig(settings);
     rig.open(std::string(kFeeder) + "dsm:InitTransfer() dsm:StartGetAllImages(out)");

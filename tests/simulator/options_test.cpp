@@ -23,6 +23,13 @@ TEST(Kfsim, ReadsValuesThatHaveSeveralParts) {
   EXPECT_THAT(options.faults[0].second, FieldsAre(0, Opcode::ReadImage, 3, 2, 4));
 }
 
+// Without an option the backs suit a host that is set to long-edge duplex.
+TEST(Kfsim, SendsBacksForLongEdgeDuplexUnlessToldShortEdge) {
+  EXPECT_TRUE(parse({}).settings.paper.longEdge);
+  EXPECT_TRUE(parse({"--long-edge"}).settings.paper.longEdge);
+  EXPECT_FALSE(parse({"--short-edge"}).settings.paper.longEdge);
+}
+
 TEST(Kfsim, NamesTheOptionThatItDoesNotUnderstand) {
   const std::vector<const char*> cases[] = {
       {"--colour"},           {"--sheets"},       {"--sheets", "-1"},

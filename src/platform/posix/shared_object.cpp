@@ -101,9 +101,16 @@ SharedObject::~SharedObject() {
   if (holdAlone(file_) && sizeInFolder(file_)) unlink(path_.c_str());
 }
 
+// The mapping keeps its open file, and with it the locks of that file, until the system has torn
+// down the memory of a process that died, which may be well after its end. So it gets an open file
+// of its own, and the locks go as soon as the holder has ended, as a named object of Windows does.
+// Without /proc it shares the one that holds the locks.
 bool SharedObject::map() {
   if (memory_) return true;
-  void* memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, file_.get(), 0);
+  const Descriptor own(
+      ::open(("/proc/self/fd/" + std::to_string(file_.get())).c_str(), O_RDWR | O_CLOEXEC));
+  const int mapped = own.isOpen() ? own.get() : file_.get();
+  void* memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, mapped, 0);
   if (memory == MAP_FAILED) return false;
   memory_ = memory;
   return true;

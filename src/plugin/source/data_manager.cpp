@@ -87,14 +87,20 @@ bool CKFDataMngr::IsPaperInADF() {
   return m_nextPageQueried->status == QTRXStatus::SUCCESS && m_nextPageQueried->hasNext;
 }
 
+// A job of many pages, running or with pages to hand over, would lose them.
 bool CKFDataMngr::ResetSession() {
-  if (refusesWhileScanning()) return false;
-  releasePipeline();
+  if (refusesWhileInUse()) return false;
   if (!m_session->isOpened() || closeSession() != QTRXStatus::SUCCESS) return false;
   if (watchingPanelWait([this] { return openSession(); }) == QTRXStatus::SUCCESS) return true;
   // Only gives the device back; the failed open is what the caller learns.
   static_cast<void>(closeSession());
   return false;
+}
+
+bool CKFDataMngr::refusesWhileInUse() {
+  const bool inUse = isSessionInUse();
+  if (inUse) ErrorOutput(error_key::kKfBusy);
+  return inUse;
 }
 
 // A script that has counted a job's pages need not ask for one more to end it.

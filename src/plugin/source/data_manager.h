@@ -58,17 +58,19 @@ class CKFDataMngr {
   // Between the pages of a session this asks the scanner, once for each page.
   bool IsPaperInADF();
 
-  // Opens the session again, so that new settings hold. False when it is not open.
+  // Opens the session again, so that new settings hold. False when it is not open, and after its
+  // error key while a scan runs or a job of StartGetAllImages has pages to hand over.
   bool ResetSession();
 
   // Without a count there is no limit. The session stays open from one transfer to the next.
   void InitTransfer(std::optional<unsigned> pageCount);
 
-  // Stops a job. False from within GetNextImage, whose CallBack runs on a thread of that job.
+  // Stops a job. False, after its error key, while a call waits for pages: from its CallBack.
   bool CloseTransfer();
 
-  // Progress goes to the CallBack of `L`, and only until the call returns. With no pages left to
-  // transfer, each is Done without a page. So is GetNextImage after the last page of its job.
+  // Progress goes to the CallBack of `L`, and only until the call returns. While the session is in
+  // use they fail as busy. With no pages left to transfer, each is Done without a page. So is
+  // GetNextImage after the last page of its job.
   Outcome Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page);
   Outcome GetImage(lua_State* L, const PreviewRequest& preview, Bitmap& page);
   Outcome GetAllImages(lua_State* L, const PreviewRequest& preview, std::vector<Bitmap>& pages);
@@ -84,6 +86,8 @@ class CKFDataMngr {
   void Initialize(std::string applicationPath);
   void Uninitialize() noexcept;
   bool isSessionInUse();
+  // Acquire leaves no page count, so transfers ask this before they look at theirs.
+  bool refusesWhileInUse();
   QTRXStatus watchingForCancel(const std::function<QTRXStatus()>& operation);
   QTRXStatus watchingPanelWait(const std::function<QTRXStatus()>& operation);
   QTRXStatus openSession();

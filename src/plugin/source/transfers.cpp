@@ -32,14 +32,15 @@ void CKFDataMngr::InitTransfer(std::optional<unsigned> pageCount) {
       pageCount <= UINT8_MAX ? uint8_t(pageCount.value_or(0)) : 0;
 }
 
+// The scan that CallBack is in would go on in a transfer that has ended.
 bool CKFDataMngr::CloseTransfer() {
-  if (m_scanProcessing && refusesWhileScanning()) return false;
+  if (refusesWhileScanning()) return false;
   releasePipeline();
   return true;
 }
 
 Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
-  if (isSessionInUse()) return failWith(error_key::kKfBusy);
+  if (refusesWhileInUse()) return Outcome::Failed;
   // Every Acquire starts a session of its own, whatever the last one leaves behind.
   if (m_session->isOpened()) static_cast<void>(closeSession());
   const bool fromFeeder = m_settings.m_scanParameters.docSource == QTRXDocSource::ADF;
@@ -53,6 +54,7 @@ Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap
 }
 
 Outcome CKFDataMngr::GetImage(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
+  if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   Outcome outcome = positionPage();
   if (outcome != Outcome::Done) return outcome;
@@ -65,6 +67,7 @@ Outcome CKFDataMngr::GetImage(lua_State* L, const PreviewRequest& preview, Bitma
 
 Outcome CKFDataMngr::GetAllImages(lua_State* L, const PreviewRequest& preview,
                                   std::vector<Bitmap>& pages) {
+  if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   Outcome outcome = positionPage();
   if (outcome != Outcome::Done) return outcome;
@@ -75,6 +78,7 @@ Outcome CKFDataMngr::GetAllImages(lua_State* L, const PreviewRequest& preview,
 }
 
 Outcome CKFDataMngr::StartGetAllImages(const PreviewRequest& preview) {
+  if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   const Outcome outcome = positionPage();
   if (outcome != Outcome::Done) return outcome;
@@ -112,10 +116,9 @@ void CKFDataMngr::scanWholeArea(const char* operation, QTRXInches length) {
   PLUGIN_LOG(Debug, "-- %s Length:%d.%02d", operation, length.whole, length.hundredths);
 }
 
-// Makes the scanner ready to send a page. If it is not, the session is closed.
+// Makes the scanner ready to send a page. If it is not, the session is closed. For a session that
+// nothing else uses.
 Outcome CKFDataMngr::positionPage() {
-  if (isSessionInUse()) return failWith(error_key::kKfBusy);
-
   const QTRXStatus status = m_session->isOpened()
                                 ? positionNextPage()
                                 : watchingForCancel([this] { return openSession(); });
