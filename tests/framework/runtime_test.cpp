@@ -8,8 +8,8 @@
 #include "framework/base/shared_ptr.h"
 #include "framework/base/thread.h"
 #include "framework/base/tick_timer.h"
-#include "support/hang_guard.h"
 #include "support/test_clock.h"
+#include "support/wait.h"
 
 namespace KelvaneFramework {
 namespace {
@@ -35,6 +35,7 @@ TEST(SharedPtr, LastOwnerOnAnyThreadDestroysTheObjectOnce) {
 }
 
 TEST(Thread, StartingAgainWaitsForTheOldThreadEvenIfItThrows) {
+  const test::Watchdog watchdog("threads that throw to end and be joined");
   int runs = 0;
   SThread thread(true);
   thread.join();
@@ -67,10 +68,10 @@ TEST(Thread, RunsOnWhenItsHandleIsNotToJoin) {
     (*theirs)->threadDone.set_value();
   };
   std::future<void> threadDone = ours->threadDone.get_future();
-  const test::HangGuard guard(std::chrono::seconds(20), "a thread whose handle is not to join it");
+  const test::Watchdog watchdog("a thread whose handle is not to join it");
   SThread(false).start(meet, new Shared(ours));
   ours->handleGone.set_value();
-  threadDone.wait();
+  test::awaitResult(threadDone, "the end of a thread whose handle is gone");
 }
 
 TEST(TickTimer, IsOneShortAcrossTheWrap) {

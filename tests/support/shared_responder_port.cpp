@@ -1,13 +1,11 @@
 #include "support/shared_responder_port.h"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
+
+#include "support/wait.h"
 
 namespace test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr uint16_t kPort = 5353;
 
@@ -23,12 +21,8 @@ SharedResponderPort::SharedResponderPort() {
   if (!platform::startSockets().ok()) throw std::runtime_error("cannot start the sockets");
 
   // In real time, whatever clock the test has put in place.
-  const auto end = std::chrono::steady_clock::now() + 30s;
-  while (!share(socket_)) {
-    if (std::chrono::steady_clock::now() > end) {
-      throw std::runtime_error("another program does not share UDP port 5353");
-    }
-    std::this_thread::sleep_for(1ms);
+  if (!happensWithin([this] { return share(socket_); })) {
+    throw std::runtime_error(waitedInVain("another program to share UDP port 5353", kLongestWait));
   }
 }
 
