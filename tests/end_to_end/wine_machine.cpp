@@ -16,6 +16,9 @@
 namespace test {
 namespace {
 
+// Wine brings up a whole system for each program it runs, slowly while other suites run beside it.
+constexpr WaitBound kWineWait = std::chrono::minutes(2);
+
 std::filesystem::path pathIn(const char* variable) {
   const auto value = platform::environmentVariable(variable);
   if (!value) throw std::runtime_error(std::string(variable) + " is not set: use scripts/test");
@@ -50,12 +53,13 @@ class WineMachine final : public Machine {
     key_ = "HKEY_CURRENT_USER\\" + key;
     const TempFolder folder;
     writeFile(folder / "key.reg", asRegFile(key_, values));
-    const Outcome outcome = run({"wine", "reg", "import", pathOf(folder / "key.reg")});
+    const Outcome outcome =
+        run({"wine", "reg", "import", pathOf(folder / "key.reg")}, {}, kWineWait);
     if (outcome.status != 0) throw std::runtime_error("reg import: " + outcome.output);
   }
 
   void forgetKey() override {
-    if (!key_.empty()) run({"wine", "reg", "delete", std::exchange(key_, ""), "/f"});
+    if (!key_.empty()) run({"wine", "reg", "delete", std::exchange(key_, ""), "/f"}, {}, kWineWait);
   }
 
   void installProfile(const std::string& fileName, const std::string& contents) override {
@@ -72,7 +76,7 @@ class WineMachine final : public Machine {
   std::unique_ptr<ChildProcess> startKfhost(std::vector<std::string> arguments,
                                             std::vector<std::string> variables) const override {
     arguments.insert(arguments.begin(), {"wine", pathIn("KF_WINDOWS_BIN") / "kfhost.exe"});
-    return std::make_unique<ChildProcess>(arguments, variables);
+    return std::make_unique<ChildProcess>(arguments, variables, kWineWait);
   }
 
   // It converts to an sRGB profile of its own.

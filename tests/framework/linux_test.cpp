@@ -12,20 +12,18 @@
 #include "framework/init.h"
 #include "framework/log/logger.h"
 #include "framework/tcp_device.h"
-#include "support/hang_guard.h"
 #include "support/network_namespace.h"
 #include "support/process_usage.h"
 #include "support/scoped_variable.h"
 #include "support/shared_responder_port.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 namespace KelvaneFramework::Common {
 namespace {
 
 using namespace std::chrono_literals;
 using enum SDevicePortStatus;
-
-constexpr std::chrono::seconds kPatience{20};
 
 TEST(RealServices, LeaveTheHostProcessAsItWas) {
   const test::SharedResponderPort responderPort;
@@ -66,7 +64,7 @@ TEST(LoggerDeathTest, MayBeUsedToTheVeryEndOfTheProcess) {
     std::fputc('x', fopencookie(nullptr, "w", {.write = logOnFlush}));
     std::exit(0);
   };
-  const test::HangGuard guard(kPatience, "a process that logs while it exits");
+  const test::Watchdog watchdog("a process that logs while it exits");
   EXPECT_EXIT(logAndExit(), ::testing::ExitedWithCode(0), "^survived$");
 }
 
@@ -94,8 +92,7 @@ TEST(TcpConnect, GivesUpOnAnAddressThatNeverAnswers) {
       "near");
   Net::STCPDeviceInfo info("192.0.2.2");
   info.connectTimeout = 5ms;
-  const test::HangGuard guard(kPatience,
-                              "a connect with a limit of 5 ms to an address that never answers");
+  const test::Watchdog watchdog("a connect with a limit of 5 ms to an address that never answers");
   EXPECT_EQ(SDevice().open(info), TIMEOUT);
   EXPECT_EQ(SDevice().open(Net::STCPDeviceInfo("198.51.100.1")), ACCESS_ERROR);
 }
@@ -106,7 +103,7 @@ TEST_F(TcpDevice, ResetBreaksIt) {
   connect();
   ASSERT_EQ(write({1}), SUCCESS);
   platform::SocketWatch watch = {.socket = &scanner_, .wantRead = true};
-  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, kPatience).ok())
+  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, test::kLongestWait).ok())
       << "the device's byte has not reached the scanner";
   scanner_.close();
 
@@ -117,7 +114,7 @@ TEST_F(TcpDevice, ResetBreaksIt) {
 
 TEST_F(TcpDevice, HostsSignalsNeitherEndNorProlongAWait) {
   info_.openParameters = {.readTimeout = 50ms, .retryCount = 0};
-  const test::HangGuard guard(kPatience, "reading with a limit of 50 ms under a rain of signals");
+  const test::Watchdog watchdog("reading with a limit of 50 ms under a rain of signals");
   connect();
   const auto before = std::signal(SIGUSR1, [](int) {});
   {

@@ -8,8 +8,8 @@
 #include "framework/base/shared_ptr.h"
 #include "framework/base/thread.h"
 #include "framework/base/tick_timer.h"
-#include "support/hang_guard.h"
 #include "support/test_clock.h"
+#include "support/wait.h"
 
 namespace KelvaneFramework {
 namespace {
@@ -67,7 +67,7 @@ TEST(Thread, RunsOnWhenItsHandleIsNotToJoin) {
     (*theirs)->threadDone.set_value();
   };
   std::future<void> threadDone = ours->threadDone.get_future();
-  const test::HangGuard guard(std::chrono::seconds(20), "a thread whose handle is not to join it");
+  const test::Watchdog watchdog("a thread whose handle is not to join it");
   SThread(false).start(meet, new Shared(ours));
   ours->handleGone.set_value();
   threadDone.wait();

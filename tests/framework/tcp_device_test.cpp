@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "framework/log_capture.h"
-#include "support/hang_guard.h"
 #include "support/test_clock.h"
+#include "support/wait.h"
 
 namespace KelvaneFramework::Common {
 namespace {
@@ -14,10 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 using enum SDevicePortStatus;
 
-constexpr std::chrono::seconds kPatience{20};
-
 TEST_F(TcpDevice, TrickledReplyArrivesWhole) {
-  const test::HangGuard guard(kPatience, "a reply that comes in three pieces");
+  const test::Watchdog watchdog("a reply that comes in three pieces");
   connect();
   const test::LogCapture log;
   const auto reads = [&] {
@@ -36,7 +34,7 @@ TEST_F(TcpDevice, TrickledReplyArrivesWhole) {
 
 TEST_F(TcpDevice, SilenceTimesOutThreeTimesAndTheDeviceStaysUsable) {
   info_.openParameters.readTimeout = 1ms;
-  const test::HangGuard guard(kPatience, "reading with a limit of 1 ms from a silent scanner");
+  const test::Watchdog watchdog("reading with a limit of 1 ms from a silent scanner");
   connect();
   {
     const test::TestClock clock(test::TestClock::Mode::Running);
@@ -49,8 +47,7 @@ TEST_F(TcpDevice, SilenceTimesOutThreeTimesAndTheDeviceStaysUsable) {
 
 TEST_F(TcpDevice, ScannerThatTakesNothingCannotBlockAWrite) {
   info_.openParameters = {.writeTimeout = 1ms, .retryCount = 0, .dataPortionSize = 16 << 20};
-  const test::HangGuard guard(kPatience,
-                              "writing with a limit of 1 ms to a scanner that reads nothing");
+  const test::Watchdog watchdog("writing with a limit of 1 ms to a scanner that reads nothing");
   connect();
   const test::Bytes bytes(16 << 20);
   SDevicePortStatus status = SUCCESS;
@@ -69,7 +66,7 @@ TEST_F(TcpDevice, OrderlyCloseIsUnknownAndDoesNotBreakIt) {
 
 // The first write after the close draws a reset, and a later one finds the pipe broken.
 TEST_F(TcpDevice, WriteAfterAResetFailsWithoutASignal) {
-  const test::HangGuard guard(kPatience, "writing to a scanner that has gone");
+  const test::Watchdog watchdog("writing to a scanner that has gone");
   connect();
   scanner_.close();
   SDevicePortStatus status = SUCCESS;

@@ -6,8 +6,8 @@
 #include "platform/named_event.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
-#include "support/hang_guard.h"
 #include "support/test_clock.h"
+#include "support/wait.h"
 
 namespace platform {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = NamedMutex::Outcome;
 
-// Far less than the minute for which a lock waits that ought to end at once.
-constexpr std::chrono::seconds kPatience{20};
+// A wait that ought to end at once is caught long before the minute for which a lock waits.
+static_assert(test::kLongestWait < 1min);
 
 const std::string kName = "kf-test-" + std::to_string(processId());
 
@@ -32,7 +32,7 @@ Outcome tryOnAnotherThread(const std::string& name) {
 }
 
 TEST(NamedMutex, KeepsOthersOutUntilItsOwnerHasUnlockedItAsOftenAsLocked) {
-  const test::HangGuard guard(kPatience, "taking a mutex whose owner has ended");
+  const test::Watchdog watchdog("taking a mutex whose owner has ended");
   const auto mutex = NamedMutex::open(kName);
   ASSERT_EQ(mutex->lock(0s), Outcome::Owned);
   ASSERT_EQ(mutex->lock(0s), Outcome::Owned);
@@ -56,7 +56,7 @@ TEST(NamedMutex, NamesThatLookLikePathsAreMutexesOfTheirOwn) {
 
 TEST(NamedMutex, AWaitLastsItsLimitOnTheLibrarysClock) {
   test::TestClock clock;
-  const test::HangGuard guard(kPatience, "a wait of an hour on the library's clock");
+  const test::Watchdog watchdog("a wait of an hour on the library's clock");
   const auto mutex = NamedMutex::open(kName);
   ASSERT_EQ(mutex->lock(0s), Outcome::Owned);
   auto waiter = std::async(std::launch::async, [] { return NamedMutex::open(kName)->lock(1h); });
@@ -67,7 +67,7 @@ TEST(NamedMutex, AWaitLastsItsLimitOnTheLibrarysClock) {
 }
 
 TEST(NamedMutex, AnOwnerThatEndedIsReportedOnce) {
-  const test::HangGuard guard(kPatience, "taking a mutex whose owner has ended");
+  const test::Watchdog watchdog("taking a mutex whose owner has ended");
   const auto mutex = NamedMutex::open(kName);
   std::thread([&] { EXPECT_EQ(mutex->lock(0s), Outcome::Owned); }).join();
   EXPECT_EQ(mutex->lock(1min), Outcome::OwnerDied);
@@ -76,7 +76,7 @@ TEST(NamedMutex, AnOwnerThatEndedIsReportedOnce) {
 }
 
 TEST(NamedMutex, StaysOneMutexWhileThreadsOpenAndCloseIt) {
-  const test::HangGuard guard(kPatience, "three threads taking turns with a mutex");
+  const test::Watchdog watchdog("three threads taking turns with a mutex");
   std::atomic<int> inside = 0;
   const auto work = [&] {
     for (int round = 0; round < 100; ++round) {

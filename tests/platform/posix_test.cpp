@@ -13,10 +13,10 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
-#include "support/hang_guard.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 #include "support/test_clock.h"
+#include "support/wait.h"
 
 namespace platform {
 namespace {
@@ -54,7 +54,7 @@ class OtherProcess {
 TEST(NamedObjects, AreSharedWithAnotherProcessWhoseDeathIsReported) {
   std::optional<OtherProcess> other(std::in_place);
   // After the fork, so that the child has only the thread that forked.
-  const test::HangGuard guard(std::chrono::seconds(20), "taking a mutex whose owner was killed");
+  const test::Watchdog watchdog("taking a mutex whose owner was killed");
   const auto mutex = NamedMutex::open(kName);
   const auto event = NamedEvent::open(kName);
   ASSERT_TRUE(mutex && event);

@@ -317,7 +317,8 @@ TEST_F(ScanTest, ACancelledJobHandsOverNoneOfTheFinishedPages) {
   EXPECT_EQ(rig.call("StartGetAllImages(out)"), "true");
   // The stack has been read, and the job waits for somebody to press Start.
   ASSERT_TRUE(rig.scanner.waitForCommand(Opcode::CheckStartEvent));
-  ASSERT_TRUE(eventually([&] { return rig.previewFiles().size() == 3; })) << "pages are missing";
+  ASSERT_TRUE(
+      eventually([&] { return rig.previewFiles().size() == 3; }, "the previews of 3 pages"));
 
   host::signalCancel();
   ASSERT_TRUE(threadsFallTo(idleThreads)) << "the job goes on";

@@ -221,7 +221,8 @@ TEST_P(RunningJobSweep, ClosingWhileTheScanThreadWaitsForAReply) {
         const unsigned due = numberAt(point);
         inject(fault::Stall{}, point);
         EXPECT_EQ(rig.run("meanwhile = coroutine.yield coroutine.wrap(transfer)(out)"), "");
-        ASSERT_TRUE(eventually([&] { return commandCount >= due; })) << "the job sends nothing";
+        ASSERT_TRUE(
+            eventually([&] { return commandCount >= due; }, "the job to send its commands"));
 
         replyComes ? rig.scanner.resume() : letStallsTimeOut();
         rig.run(closing);

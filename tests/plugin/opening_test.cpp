@@ -1,5 +1,4 @@
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,11 +13,6 @@
 
 namespace test {
 namespace {
-
-bool isReadableInTime(int descriptor) {
-  pollfd watch = {descriptor, POLLIN, 0};
-  return poll(&watch, 1, int(std::chrono::milliseconds(kLongestWait).count())) == 1;
-}
 
 struct Opening : ScanTest {
   ScanRig rig{settings};
@@ -42,14 +36,16 @@ class CrowdedPort {
     close(listener_);
   }
 
-  // Lets the waiting connection in, and answers whether its peer closes it without a word. False
-  // when nothing of that comes in time.
-  bool lateComerHangsUp() {
+  // Lets the waiting connection in, and answers whether its peer closes it without a word.
+  testing::AssertionResult lateComerHangsUp() {
     close(accept(listener_, nullptr, nullptr));
-    if (!isReadableInTime(listener_)) return false;
+    if (auto came = awaitReadable(listener_, "the late connection"); !came) return came;
     const int connection = accept(listener_, nullptr, nullptr);
+    auto hungUp = awaitReadable(connection, "the late connection's end");
     char byte = 0;
-    const bool hungUp = isReadableInTime(connection) && read(connection, &byte, 1) == 0;
+    if (hungUp && read(connection, &byte, 1) != 0) {
+      hungUp = testing::AssertionFailure() << "the late connection got a word";
+    }
     close(connection);
     return hungUp;
   }

@@ -134,7 +134,7 @@ TEST_F(Previews, OfTheNextPageAreInPlaceWhenItIsHandedOver) {
 TEST_F(Previews, ThatWereParkedAndAreGoneEndTheJob) {
   ScanRig rig(settings);
   rig.open(std::string(kFeeder) + "dsm:InitTransfer() dsm:StartGetAllImages(out)");
-  ASSERT_TRUE(eventually([&] { return rig.previewFiles().size() >= 2; })) << "nothing is parked";
+  ASSERT_TRUE(eventually([&] { return rig.previewFiles().size() >= 2; }, "2 parked previews"));
   EXPECT_THAT(rig.previewFiles(), ElementsAre("__prev_0_100.jpg", "__prev_1_100.jpg"));
 
   std::filesystem::remove(rig.previews / "__prev_0_100.jpg");

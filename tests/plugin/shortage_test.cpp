@@ -63,7 +63,7 @@ TEST_P(MemorySweep, AFailedAllocationIsReportedOrDoesNoHarm) {
     SCOPED_TRACE(testing::Message() << "after " << granted << " allocations");
     lua_getglobal(rig.lua(), "job");
     memory.runOutAfter(granted, kind().shortage);
-    const Watch watch(rig.watchdog(), "job()");
+    const Watchdog watchdog("job() to return");
     const bool scriptDied = lua_pcall(rig.lua(), 0, 0, 0) != LUA_OK;
     ranOut = memory.replenish();
     if (scriptDied) {

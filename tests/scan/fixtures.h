@@ -7,13 +7,14 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
-#include <thread>
+#include <string>
 
 #include "crypto/interface.h"
 #include "framework/device/callback.h"
 #include "scan/image_block.h"
 #include "support/bytes.h"
 #include "support/test_clock.h"
+#include "support/wait.h"
 
 namespace KelvaneFramework::QTRXSDK {
 
@@ -34,8 +35,8 @@ struct User : Common::ISCallback {
   Common::SCallbackProgress lastProgress;
 };
 
-// Also lets a test know when another thread has begun to wait.
-class WatchedClock : public test::TestClock {
+// Also lets a test know when another thread has begun to wait, by the latest wait that began.
+class LatestWaitClock : public test::TestClock {
  public:
   platform::Duration longestBlock(platform::Duration timeLeft) override {
     const platform::Duration block = blocks_ ? timeLeft : TestClock::longestBlock(timeLeft);
@@ -45,34 +46,37 @@ class WatchedClock : public test::TestClock {
   }
 
   // From now on a wait blocks in real time for as long as it has left, so that only a
-  // notification can end it early.
-  void letWaitsBlock() { blocks_ = true; }
-
-  // Succeed once a wait with just so much time left is under way, or one that blocks for so long,
-  // and fail when none has begun within a few seconds of real time.
-  testing::AssertionResult awaitWaitOf(platform::Duration time) {
-    return awaitNext(latestWait_, time, "wait");
+  // notification can end it early. Such a wait asks the clock once, so awaitBlockOf looks at the
+  // blocks from here on.
+  void letWaitsBlock() {
+    latestBlock_ = platform::Duration::zero();
+    blocks_ = true;
   }
+
+  // Succeeds once a wait with just so much time left begins after this call. On a clock that does
+  // not let waits block, a wait asks it again and again.
+  testing::AssertionResult awaitWaitOf(platform::Duration time) {
+    latestWait_ = platform::Duration::zero();
+    return awaitLatest(latestWait_, time, "wait");
+  }
+
+  // Succeeds once a wait has blocked for just so long since letWaitsBlock().
   testing::AssertionResult awaitBlockOf(platform::Duration time) {
-    return awaitNext(latestBlock_, time, "block");
+    return awaitLatest(latestBlock_, time, "block");
   }
 
  private:
-  static testing::AssertionResult awaitNext(std::atomic<platform::Duration>& latest,
-                                            platform::Duration time, const char* what) {
-    using std::chrono::duration_cast, std::chrono::milliseconds, std::chrono::steady_clock;
-    constexpr auto kPatience = std::chrono::seconds(10);
-    latest = platform::Duration::zero();
-    for (const auto end = steady_clock::now() + kPatience; latest.load() != time;
-         std::this_thread::sleep_for(milliseconds(1))) {
-      if (steady_clock::now() > end) {
-        return testing::AssertionFailure()
-               << "no " << what << " of " << duration_cast<milliseconds>(time).count()
-               << " ms began within " << kPatience.count() << " s; the latest was of "
-               << duration_cast<milliseconds>(latest.load()).count() << " ms";
-      }
-    }
-    return testing::AssertionSuccess();
+  static testing::AssertionResult awaitLatest(const std::atomic<platform::Duration>& latest,
+                                              platform::Duration time, const char* what) {
+    using std::chrono::duration_cast, std::chrono::milliseconds;
+    const auto shown = [](platform::Duration span) {
+      return std::to_string(duration_cast<milliseconds>(span).count()) + " ms";
+    };
+    testing::AssertionResult began =
+        test::eventually([&] { return latest.load() == time; },
+                         std::string("a ") + what + " of " + shown(time) + " to begin");
+    if (!began) began << "; the latest was of " << shown(latest.load());
+    return began;
   }
 
   std::atomic<bool> blocks_ = false;

@@ -148,7 +148,7 @@ TEST(Jobs, EndAtTheirPageCountAndAreNoFasterThanThePace) {
 
 TEST(Jobs, GoOnAfterASignOfLifeBetweenPages) {
   for (const Road road : {Road::Tcp, Road::DeviceManager}) {
-    WatchedClock clock;
+    LatestWaitClock clock;
     const simulator::Scanner scanner;
     Connection connection(scanner, road);
     ASSERT_EQ(connection.session.open(connection.parameters, &connection.actual), SUCCESS);

@@ -19,7 +19,7 @@ struct Bench {
     for (const Bytes& reply : replies) device.reply(reply);
   }
 
-  WatchedClock clock;
+  LatestWaitClock clock;
   LogCapture log;
   ScriptedDevice device;
   User user;

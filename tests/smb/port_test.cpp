@@ -11,8 +11,8 @@
 #include "smb/port/parse_chain.h"
 #include "smb/port/socket.h"
 #include "smb/port/wait_queue.h"
+#include "smb/support/deadline_clock.h"
 #include "smb/support/peer.h"
-#include "smb/support/watched_clock.h"
 #include "smb/support/wire.h"
 
 namespace {
@@ -31,7 +31,7 @@ class KernelTest : public testing::Test {
     return thread;
   }
 
-  test::WatchedClock clock;
+  test::DeadlineClock clock;
   test::SmbRunning running;
   Locked lock{globalLock()};
 };

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "smb/support/commands.h"
+#include "smb/support/deadline_clock.h"
 #include "smb/support/relay.h"
-#include "smb/support/watched_clock.h"
 #include "smb/support/wire.h"
 #include "support/temp_folder.h"
 
@@ -246,7 +246,7 @@ class RelayTest : public testing::Test {
  protected:
   RelayTest() { client.connect(relay.address()); }
 
-  WatchedClock clock;
+  DeadlineClock clock;
   Samba samba{Samba::Signing::Mandatory};
   SmbRunning running;
   Relay relay{samba.address()};

@@ -11,8 +11,8 @@
 #include "primitives/md5.h"
 #include "smb/client/connections.h"
 #include "smb/support/commands.h"
+#include "smb/support/deadline_clock.h"
 #include "smb/support/peer.h"
-#include "smb/support/watched_clock.h"
 #include "smb/support/wire.h"
 
 namespace test {
@@ -166,7 +166,7 @@ class ScriptedServer : public testing::Test {
   const smb::Context context{};
 
   // The server goes first, so that the client does not wait for its farewells to be answered.
-  WatchedClock clock;
+  DeadlineClock clock;
   SmbRunning running;
   std::optional<SmbClient> client{std::in_place};
   Listener listener;

@@ -21,14 +21,11 @@ constexpr int kSignalBase = 128;
 // A program's own children may keep its output open, so its end is looked for this often.
 constexpr std::chrono::milliseconds kLookEvery{20};
 
-std::chrono::steady_clock::time_point deadlineOfAWait() {
-  return std::chrono::steady_clock::now() + ChildProcess::kLongestWait;
-}
-
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& command,
-                           const std::vector<std::string>& variables) {
+                           const std::vector<std::string>& variables, WaitBound bound)
+    : bound_(bound) {
   const std::string path = platform::environmentVariable("PATH").value_or("/usr/bin");
   std::vector<std::string> words = {"/usr/bin/env", "PATH=" + path + ":/usr/sbin:/sbin"};
   words.insert(words.end(), variables.begin(), variables.end());
@@ -62,7 +59,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::waitForOutput(std::string_view text) {
-  const auto deadline = deadlineOfAWait();
+  const auto deadline = std::chrono::steady_clock::now() + bound_;
   const std::string awaited = "the text '" + std::string(text) + "'";
   while (output_.find(text) == output_.npos) {
     if (!collect(deadline, awaited)) return false;
@@ -71,7 +68,7 @@ bool ChildProcess::waitForOutput(std::string_view text) {
 }
 
 void ChildProcess::write(std::string_view input) {
-  const auto deadline = deadlineOfAWait();
+  const auto deadline = std::chrono::steady_clock::now() + bound_;
   while (!input.empty()) {
     pollfd watch = {channel_, POLLIN | POLLOUT, 0};
     poll(&watch, 1, static_cast<int>(kLookEvery.count()));
@@ -91,7 +88,7 @@ void ChildProcess::signal(int number) {
 
 int ChildProcess::wait() {
   closeInput();
-  const auto deadline = deadlineOfAWait();
+  const auto deadline = std::chrono::steady_clock::now() + bound_;
   while (collect(deadline, "its end")) {
   }
   return *status_;
@@ -105,8 +102,7 @@ bool ChildProcess::collect(std::chrono::steady_clock::time_point deadline,
     if (!status_ && std::chrono::steady_clock::now() >= deadline) {
       kill(-pid_, SIGKILL);
       kill(pid_, SIGKILL);
-      throw std::runtime_error("waited " + std::to_string(kLongestWait.count()) + " s for " +
-                               std::string(awaited) + " in vain; the program wrote:\n" + output_);
+      throw std::runtime_error(waitedInVain(awaited, bound_) + "; the program wrote:\n" + output_);
     }
     pollfd watch = {channel_, POLLIN, 0};
     const bool ready = poll(&watch, 1, status_ ? 0 : static_cast<int>(kLookEvery.count())) > 0;
@@ -126,8 +122,8 @@ bool ChildProcess::collect(std::chrono::steady_clock::time_point deadline,
   }
 }
 
-Outcome run(const std::vector<std::string>& command, std::string_view input) {
-  ChildProcess child(command);
+Outcome run(const std::vector<std::string>& command, std::string_view input, WaitBound bound) {
+  ChildProcess child(command, {}, bound);
   child.write(input);
   const int status = child.wait();
   return {status, child.output()};

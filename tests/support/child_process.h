@@ -9,19 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "support/wait.h"
+
 namespace test {
 
 // A program whose standard output and error are collected together. It is killed, with its own
 // children, when this object goes; and by itself when the thread that started it ends. A wait that
-// the program neither answers nor ends within kLongestWait kills it and throws, saying what it
-// waited for and what the program wrote, so that a hung peer fails its test instead of holding it.
+// the program neither answers nor ends within `bound` kills it and throws, saying what it waited
+// for and what the program wrote, so that a hung peer fails its test instead of holding it.
 class ChildProcess {
  public:
-  static constexpr std::chrono::seconds kLongestWait{120};
-
   // The command is searched for in PATH and the sbin folders. `variables` are "NAME=value".
   explicit ChildProcess(const std::vector<std::string>& command,
-                        const std::vector<std::string>& variables = {});
+                        const std::vector<std::string>& variables = {},
+                        WaitBound bound = kLongestWait);
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
@@ -44,6 +45,7 @@ class ChildProcess {
  private:
   bool collect(std::chrono::steady_clock::time_point deadline, std::string_view awaited);
 
+  WaitBound bound_;
   pid_t pid_ = -1;
   int channel_ = -1;
   std::optional<int> status_;
@@ -55,6 +57,7 @@ struct Outcome {
   std::string output;
 };
 
-Outcome run(const std::vector<std::string>& command, std::string_view input = {});
+Outcome run(const std::vector<std::string>& command, std::string_view input = {},
+            WaitBound bound = kLongestWait);
 
 }  // namespace test

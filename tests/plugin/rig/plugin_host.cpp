@@ -33,7 +33,7 @@ PluginHost::~PluginHost() {
 }
 
 std::string PluginHost::run(std::string_view chunk) {
-  const Watch watch(watchdog_, chunk);
+  const Watchdog watchdog(chunk);
   const int top = lua_gettop(lua_);
   const bool ran = luaL_loadbuffer(lua_, chunk.data(), chunk.size(), "=script") == LUA_OK &&
                    lua_pcall(lua_, 0, LUA_MULTRET, 0) == LUA_OK;

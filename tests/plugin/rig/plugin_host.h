@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "host/raster_slab.h"
-#include "plugin/rig/bounded_wait.h"
 #include "plugin/rig/recorded_output.h"
 #include "support/shared_responder_port.h"
+#include "support/wait.h"
 
 struct lua_State;
 
@@ -26,11 +26,8 @@ class PluginHost {
 
   lua_State* lua() const { return lua_; }
 
-  // For calls into Lua that do not go through run().
-  Watchdog& watchdog() { return watchdog_; }
-
   // Runs a chunk and spells out what it returns, as in "nil, -1", "{8.5, 'Flat'}" or "page, 0". A
-  // Lua error gives "error: " and its message. A chunk that has not returned after kLongestWait
+  // Lua error gives "error: " and its message. A chunk that has not returned within kLongestWait
   // fails the test.
   std::string run(std::string_view chunk);
 
@@ -53,7 +50,6 @@ class PluginHost {
 
   SharedResponderPort responderPort_;
   RecordedOutput output_;
-  Watchdog watchdog_;
   lua_State* lua_;
   std::vector<const RasterSlab*> pages_;
 };

@@ -8,6 +8,12 @@
 #include "support/temp_folder.h"
 
 namespace test {
+namespace {
+
+// Samba sets up its databases before it serves, which takes long under a sanitizer.
+constexpr WaitBound kSambaStart = std::chrono::minutes(2);
+
+}  // namespace
 
 struct Samba::Process {
   NetworkNamespace network;
@@ -20,7 +26,8 @@ Samba::Samba(Signing signing)
   writeFile("/proc/sys/net/ipv4/ip_unprivileged_port_start", "0");
   ChildProcess& server = process_->server.emplace(
       std::vector<std::string>{KF_RUN_SAMBA, process_->folder.path(), "127.0.0.1", "445 139",
-                               signing == Signing::Mandatory ? "mandatory" : "auto"});
+                               signing == Signing::Mandatory ? "mandatory" : "auto"},
+      std::vector<std::string>{}, kSambaStart);
   if (!server.waitForOutput("ready\n")) throw std::runtime_error("no Samba: " + server.output());
 }
 
