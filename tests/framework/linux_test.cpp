@@ -102,9 +102,7 @@ TEST(TcpConnect, GivesUpOnAnAddressThatNeverAnswers) {
 TEST_F(TcpDevice, ResetBreaksIt) {
   connect();
   ASSERT_EQ(write({1}), SUCCESS);
-  platform::SocketWatch watch = {.socket = &scanner_, .wantRead = true};
-  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, test::kLongestWait).ok())
-      << "the device's byte has not reached the scanner";
+  ASSERT_TRUE(test::awaitReadable(scanner_, "the device's byte at the scanner"));
   scanner_.close();
 
   EXPECT_EQ(read(), IO_ERROR);

@@ -35,6 +35,7 @@ TEST(SharedPtr, LastOwnerOnAnyThreadDestroysTheObjectOnce) {
 }
 
 TEST(Thread, StartingAgainWaitsForTheOldThreadEvenIfItThrows) {
+  const test::Watchdog watchdog("threads that throw to end and be joined");
   int runs = 0;
   SThread thread(true);
   thread.join();
@@ -70,7 +71,7 @@ TEST(Thread, RunsOnWhenItsHandleIsNotToJoin) {
   const test::Watchdog watchdog("a thread whose handle is not to join it");
   SThread(false).start(meet, new Shared(ours));
   ours->handleGone.set_value();
-  threadDone.wait();
+  test::awaitResult(threadDone, "the end of a thread whose handle is gone");
 }
 
 TEST(TickTimer, IsOneShortAcrossTheWrap) {

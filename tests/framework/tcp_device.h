@@ -5,6 +5,7 @@
 #include "framework/device/device.h"
 #include "framework/net/socket.h"
 #include "support/bytes.h"
+#include "support/wait.h"
 
 namespace KelvaneFramework::Common {
 
@@ -29,6 +30,7 @@ class TcpDevice : public ::testing::Test {
   void connect() {
     ASSERT_TRUE(listener_.listen().ok());
     ASSERT_EQ(device_.open(info_), SDevicePortStatus::SUCCESS);
+    ASSERT_TRUE(test::awaitReadable(listener_, "the device's connection"));
     ASSERT_TRUE(listener_.accept(scanner_).ok());
   }
 

@@ -315,8 +315,9 @@ TEST_F(ScanTest, ACancelledJobHandsOverNoneOfTheFinishedPages) {
   rig.open(std::string(kFeeder) + "dsm:StartFromScanner() dsm:InitTransfer()");
   const ptrdiff_t idleThreads = runningThreads();
   EXPECT_EQ(rig.call("StartGetAllImages(out)"), "true");
-  // The stack has been read, and the job waits for somebody to press Start.
-  ASSERT_TRUE(rig.scanner.waitForCommand(Opcode::CheckStartEvent));
+  // The stack has been read, and the job waits for somebody to press Start: the first check was
+  // the one before page 1.
+  ASSERT_TRUE(rig.scanner.waitForCommand(Opcode::CheckStartEvent, 2));
   ASSERT_TRUE(
       eventually([&] { return rig.previewFiles().size() == 3; }, "the previews of 3 pages"));
 

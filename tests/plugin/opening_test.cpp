@@ -97,7 +97,7 @@ TEST_F(Opening, TheScannerIsOnesOwnFromOpenSourceToCloseSource) {
   const auto lockAtOnce = [&] { return mutex->lock({}) == platform::NamedMutex::Outcome::Owned; };
 
   rig.open();
-  EXPECT_FALSE(std::async(std::launch::async, lockAtOnce).get());
+  EXPECT_FALSE(awaitResult(std::async(std::launch::async, lockAtOnce), "a try for the lock"));
   rig.call("CloseSource()");
 
   std::promise<bool> locked;
@@ -107,12 +107,12 @@ TEST_F(Opening, TheScannerIsOnesOwnFromOpenSourceToCloseSource) {
     for (; !over; std::this_thread::yield()) clock.advance(std::chrono::milliseconds(10));
     mutex->unlock();
   });
-  EXPECT_TRUE(locked.get_future().get());
+  EXPECT_TRUE(awaitResult(locked.get_future(), "the rival's try for the lock"));
   const platform::Duration start = clock.elapsed();
   EXPECT_EQ(rig.call("OpenSource(1)"), "false");
   EXPECT_GE(clock.elapsed() - start, std::chrono::milliseconds(60100));
   over = true;
-  rival.join();
+  awaitEnd(rival, "the rival's end");
 
   EXPECT_EQ(rig.call("OpenSource(1)"), "true");
   EXPECT_THAT(rig.takeErrors(), IsEmpty());
@@ -122,7 +122,10 @@ TEST_F(Opening, AnOwnerOfTheScannerThatHasDiedCostsOneAttempt) {
   const auto mutex = platform::NamedMutex::open(mutexName);
   const pid_t owner = fork();
   if (owner == 0) _exit(int(mutex->lock({})));
-  ASSERT_EQ(waitpid(owner, nullptr, 0), owner);
+  {
+    const Watchdog watchdog("the end of the process that takes the lock");
+    ASSERT_EQ(waitpid(owner, nullptr, 0), owner);
+  }
   EXPECT_EQ(rig.run("return dsm:OpenSource(1), dsm:OpenSource(1)"), "false, true");
 }
 

@@ -11,7 +11,8 @@ namespace KelvaneFramework::QTRXSDK {
 enum class Road { Tcp, DeviceManager };
 
 struct Connection {
-  explicit Connection(const simulator::Scanner& scanner, Road road = Road::Tcp) {
+  explicit Connection(const simulator::Scanner& scanner, Road road = Road::Tcp)
+      : watchdog("a job on the simulated scanner to end") {
     const char* address = scanner.address().c_str();
     EXPECT_EQ(road == Road::Tcp
                   ? device.open(Common::Net::STCPDeviceInfo(address))
@@ -49,6 +50,8 @@ struct Connection {
     return QTRXStatus::SUCCESS;
   }
 
+  // On a clock that stands still, a wait for an answer that never comes would last for good.
+  const test::Watchdog watchdog;
   Common::SDevice device;
   User user;
   QTRXContinueWaitHostStart hostStart;

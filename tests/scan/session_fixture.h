@@ -17,7 +17,8 @@ struct Host : IQTRXHostStart {
 
 // A session before a scripted device, which answers GOOD in a short frame once its script has run.
 struct Job : Bench {
-  explicit Job(QTRXSessionOptions options = {}) : session(device, &user, &host, &options) {
+  explicit Job(QTRXSessionOptions options = {})
+      : watchdog("the session's calls to return"), session(device, &user, &host, &options) {
     device.standingReply = shortReply();
   }
 
@@ -42,6 +43,9 @@ struct Job : Bench {
     return toHex(std::span(all).subspan(std::exchange(seen, all.size())));
   }
 
+  // A session's thread waits on a clock that stands still, so a stop that it misses lasts for good;
+  // this outlives the session, whose end waits for its threads.
+  const test::Watchdog watchdog;
   Host host;
   QTRXScanParameters parameters;
   QTRXActualParameters actual;

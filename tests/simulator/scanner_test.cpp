@@ -11,6 +11,7 @@
 
 #include "simulator/network.h"
 #include "support/bytes.h"
+#include "support/wait.h"
 
 namespace simulator {
 namespace {
@@ -39,9 +40,30 @@ class Host {
     EXPECT_EQ(::send(socket_.get(), bytes.data(), bytes.size(), 0), std::ssize(bytes));
   }
 
-  std::string receive(size_t size, int flags = MSG_WAITALL) {
+  // So many bytes, or those that came before the scanner hung up.
+  std::string receive(size_t size) {
     Bytes bytes(size);
-    bytes.resize(std::max<ssize_t>(recv(socket_.get(), bytes.data(), size, flags), 0));
+    size_t done = 0;
+    while (done < size) {
+      const auto came =
+          test::awaitReadable(socket_.get(), "byte " + std::to_string(done + 1) +
+                                                 " of a reply of " + std::to_string(size));
+      if (!came) {
+        ADD_FAILURE() << came.message();
+        break;
+      }
+      const ssize_t got = recv(socket_.get(), bytes.data() + done, size - done, 0);
+      if (got <= 0) break;
+      done += got;
+    }
+    bytes.resize(done);
+    return toHex(bytes);
+  }
+
+  // What has come already.
+  std::string pending() {
+    Bytes bytes(1);
+    bytes.resize(std::max<ssize_t>(recv(socket_.get(), bytes.data(), 1, MSG_DONTWAIT), 0));
     return toHex(bytes);
   }
 
@@ -119,8 +141,9 @@ TEST(Scanner, AStallHoldsRepliesBackButGoesOnRecording) {
   EXPECT_EQ(host.ask(kReserve, 1), "a8");
   host.send("1ba81700");
   ASSERT_TRUE(scanner.waitForCommand(Opcode::Release));
-  ticks.wait(ticks);
-  EXPECT_EQ(host.receive(1, MSG_DONTWAIT), "");
+  const int seen = ticks;
+  ASSERT_TRUE(test::eventually([&] { return ticks != seen; }, "a tick of the stall"));
+  EXPECT_EQ(host.pending(), "");
   EXPECT_EQ(toHex(scanner.received()), "1ba816001ba81700");
 
   scanner.resume();

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/wait.h"
+
 namespace test {
 namespace {
 
@@ -22,11 +24,13 @@ bool share(platform::Socket& socket) {
 SharedResponderPort::SharedResponderPort() {
   if (!platform::startSockets().ok()) throw std::runtime_error("cannot start the sockets");
 
-  // In real time, whatever clock the test has put in place.
-  const auto end = std::chrono::steady_clock::now() + 30s;
+  // In real time, whatever clock the test has put in place. Fuzz targets use this too, so it asks
+  // by itself rather than through eventually(), which would need the test framework.
+  const auto end = std::chrono::steady_clock::now() + kLongestWait;
   while (!share(socket_)) {
     if (std::chrono::steady_clock::now() > end) {
-      throw std::runtime_error("another program does not share UDP port 5353");
+      throw std::runtime_error(
+          waitedInVain("another program to share UDP port 5353", kLongestWait));
     }
     std::this_thread::sleep_for(1ms);
   }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/socket.h"
 #include "primitives/thread_annotations.h"
 
 #ifndef _WIN32
@@ -117,6 +118,20 @@ testing::AssertionResult awaitCondition(Condition& condition, Lock& lock, Done d
     condition.wait_for(lock, left);
   }
   return testing::AssertionSuccess();
+}
+
+// Waits until a socket of the library can be read, or has been closed by its peer, as before an
+// accept() or a read from a peer; fails, saying what was awaited, once the bound has passed. It
+// looks again and again without a limit of its own, as the library's clock may stand still.
+inline testing::AssertionResult awaitReadable(const platform::Socket& socket, std::string_view what,
+                                              WaitBound bound = kLongestWait) {
+  return eventually(
+      [&] {
+        platform::SocketWatch watch = {.socket = &socket, .wantRead = true};
+        return platform::Socket::wait({&watch, 1}, platform::Duration::zero()).ok() &&
+               watch.readable;
+      },
+      what, bound);
 }
 
 #ifndef _WIN32
