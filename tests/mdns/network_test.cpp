@@ -24,12 +24,6 @@ constexpr int kMostReplyReads = 1000;
 // limit of 30 s.
 static_assert(test::kLongestWait == std::chrono::seconds(30));
 
-void awaitData(platform::Socket& socket, const std::string& what) {
-  platform::SocketWatch watch{.socket = &socket, .wantRead = true};
-  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, test::kLongestWait).ok() && watch.readable)
-      << test::waitedInVain(what, test::kLongestWait);
-}
-
 test::Outcome runPeer(const char* task, const std::string& input = "") {
   return test::run({"/usr/bin/python3", PEER, task}, input);
 }
@@ -74,7 +68,7 @@ struct Peers : ::testing::Test {
   }
 
   void receiveOne(platform::Socket& socket, InterfaceId id) {
-    ASSERT_NO_FATAL_FAILURE(awaitData(socket, "a message from the peer"));
+    ASSERT_TRUE(test::awaitReadable(socket, "a message from the peer"));
     size_t size = 0;
     platform::Endpoint from, local;
     ASSERT_TRUE(socket.receiveFrom(m.InMessage, size, from).ok() &&
@@ -191,7 +185,7 @@ TEST_F(Peers, TruncatedAnswerOfNamedIsFetchedOverTcpWithOurKey) {
   receiveOne(system.UnicastSocket, InterfaceId::Any);
   EXPECT_NE(q.tcp, nullptr);
   for (int reads = 0; q.tcp && reads < kMostReplyReads; ++reads) {
-    ASSERT_NO_FATAL_FAILURE(awaitData(system.stream, "more of named's reply"));
+    ASSERT_TRUE(test::awaitReadable(system.stream, "more of named's reply"));
     tcpCallback(system.handle, *q.tcp, false, StatusOk);
   }
   ASSERT_EQ(q.tcp, nullptr) << "the connection outlived the reply";
