@@ -112,8 +112,8 @@ TEST_F(TcpDevice, ResetBreaksIt) {
 
 TEST_F(TcpDevice, HostsSignalsNeitherEndNorProlongAWait) {
   info_.openParameters = {.readTimeout = 50ms, .retryCount = 0};
-  const test::Watchdog watchdog("reading with a limit of 50 ms under a rain of signals");
   connect();
+  const test::Watchdog watchdog("reading with a limit of 50 ms under a rain of signals");
   const auto before = std::signal(SIGUSR1, [](int) {});
   {
     const std::jthread nuisance([reader = pthread_self()](const std::stop_token& stop) {

@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 using enum SDevicePortStatus;
 
 TEST_F(TcpDevice, TrickledReplyArrivesWhole) {
-  const test::Watchdog watchdog("a reply that comes in three pieces");
   connect();
+  const test::Watchdog watchdog("a reply that comes in three pieces");
   const test::LogCapture log;
   const auto reads = [&] {
     return std::ranges::count(log.messages(), "SUCCESS: STCPDevicePort::read");
@@ -34,8 +34,8 @@ TEST_F(TcpDevice, TrickledReplyArrivesWhole) {
 
 TEST_F(TcpDevice, SilenceTimesOutThreeTimesAndTheDeviceStaysUsable) {
   info_.openParameters.readTimeout = 1ms;
-  const test::Watchdog watchdog("reading with a limit of 1 ms from a silent scanner");
   connect();
+  const test::Watchdog watchdog("reading with a limit of 1 ms from a silent scanner");
   {
     const test::TestClock clock(test::TestClock::Mode::Running);
     const test::LogCapture log;
@@ -47,8 +47,8 @@ TEST_F(TcpDevice, SilenceTimesOutThreeTimesAndTheDeviceStaysUsable) {
 
 TEST_F(TcpDevice, ScannerThatTakesNothingCannotBlockAWrite) {
   info_.openParameters = {.writeTimeout = 1ms, .retryCount = 0, .dataPortionSize = 16 << 20};
-  const test::Watchdog watchdog("writing with a limit of 1 ms to a scanner that reads nothing");
   connect();
+  const test::Watchdog watchdog("writing with a limit of 1 ms to a scanner that reads nothing");
   const test::Bytes bytes(16 << 20);
   SDevicePortStatus status = SUCCESS;
   for (int i = 0; i < 8 && status == SUCCESS; ++i) status = write(bytes);
@@ -66,8 +66,8 @@ TEST_F(TcpDevice, OrderlyCloseIsUnknownAndDoesNotBreakIt) {
 
 // The first write after the close draws a reset, and a later one finds the pipe broken.
 TEST_F(TcpDevice, WriteAfterAResetFailsWithoutASignal) {
-  const test::Watchdog watchdog("writing to a scanner that has gone");
   connect();
+  const test::Watchdog watchdog("writing to a scanner that has gone");
   scanner_.close();
   SDevicePortStatus status = SUCCESS;
   while (status == SUCCESS) status = write({1});

@@ -12,7 +12,7 @@ enum class Road { Tcp, DeviceManager };
 
 struct Connection {
   explicit Connection(const simulator::Scanner& scanner, Road road = Road::Tcp)
-      : watchdog("a job on the simulated scanner to end") {
+      : watchdog("a job on the simulated scanner to end", test::kLongestJob) {
     const char* address = scanner.address().c_str();
     EXPECT_EQ(road == Road::Tcp
                   ? device.open(Common::Net::STCPDeviceInfo(address))

@@ -18,7 +18,8 @@ struct Host : IQTRXHostStart {
 // A session before a scripted device, which answers GOOD in a short frame once its script has run.
 struct Job : Bench {
   explicit Job(QTRXSessionOptions options = {})
-      : watchdog("the session's calls to return"), session(device, &user, &host, &options) {
+      : watchdog("the session's calls to return", test::kLongestJob),
+        session(device, &user, &host, &options) {
     device.standingReply = shortReply();
   }
 

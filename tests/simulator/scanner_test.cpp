@@ -37,7 +37,7 @@ class Host {
 
   void send(std::string_view request) {
     const Bytes bytes = fromHex(request);
-    EXPECT_EQ(::send(socket_.get(), bytes.data(), bytes.size(), 0), std::ssize(bytes));
+    EXPECT_EQ(::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
   }
 
   // So many bytes, or those that came before the scanner hung up.
@@ -50,6 +50,8 @@ class Host {
                                                  " of a reply of " + std::to_string(size));
       if (!came) {
         ADD_FAILURE() << came.message();
+        // A scanner that has not answered is given up, so that the later replies fail at once.
+        shutdown(socket_.get(), SHUT_RDWR);
         break;
       }
       const ssize_t got = recv(socket_.get(), bytes.data() + done, size - done, 0);

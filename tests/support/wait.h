@@ -33,6 +33,10 @@ using WaitBound = std::chrono::milliseconds;
 // bound beside the reason.
 inline constexpr WaitBound kLongestWait = std::chrono::seconds(30);
 
+// For a guard over a whole job that holds waits of its own: long enough that each of those speaks
+// first, with its own reason.
+inline constexpr WaitBound kLongestJob = 2 * kLongestWait;
+
 // The one way that every wait says it gave up: "waited 30 s in vain for <what>".
 std::string waitedInVain(std::string_view what, WaitBound bound);
 
