@@ -19,7 +19,7 @@ constexpr SmbAddress kPort139 = {.port = 139};
 
 TEST(SambaOnPort139, ASessionIsRequestedAndUsed) {
   const Samba samba;
-  const Watchdog watchdog("the test with Samba to end", kWholeTestBound);
+  const Watchdog watchdog("the test with Samba to end", kLongestJob);
   const SmbRunning running;
   SmbClient client;
   client.connect(kPort139);
@@ -28,7 +28,7 @@ TEST(SambaOnPort139, ASessionIsRequestedAndUsed) {
 
 TEST(StartAndStop, LeaveNoThreadOrDescriptor) {
   const Samba samba;
-  const Watchdog watchdog("the starts and stops to end", kWholeTestBound);
+  const Watchdog watchdog("the starts and stops to end", kLongestJob);
   // A sanitizer starts a thread of its own with the first one.
   awaitResult(start([] {}), "a first thread to run");
   const ptrdiff_t threads = runningThreads();

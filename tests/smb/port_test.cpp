@@ -34,7 +34,7 @@ class KernelTest : public testing::Test {
 
   // Whatever the test waits for, on the library's sleeps and threads, which it cannot otherwise
   // bound. It is the last to go.
-  const test::Watchdog watchdog{"the test, with its threads, to end", test::kWholeTestBound};
+  const test::Watchdog watchdog{"the test, with its threads, to end", test::kLongestJob};
   test::DeadlineClock clock;
   test::SmbRunning running;
   Locked lock{globalLock()};

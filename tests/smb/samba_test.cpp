@@ -48,7 +48,7 @@ class SambaTest : public testing::TestWithParam<Samba::Signing> {
 
   Samba samba{GetParam()};
   // Whatever the test waits for once Samba has started, in the client's calls and farewells.
-  const Watchdog watchdog{"the test with Samba to end", kWholeTestBound};
+  const Watchdog watchdog{"the test with Samba to end", kLongestJob};
   SmbRunning running;
   Relay relay{samba.address()};
   SmbClient client;
@@ -113,7 +113,7 @@ TEST_P(SambaTest, NtlmResponsesInNtlmsspLogOn) {
 // Samba does not sign such a session, whatever its setting.
 TEST(UnsignedSambaTest, NtlmWithoutExtendedSecurityLogsOn) {
   const Samba samba;
-  const Watchdog watchdog("the test with Samba and the relay to end", kWholeTestBound);
+  const Watchdog watchdog("the test with Samba and the relay to end", kLongestJob);
   const SmbRunning running;
   Relay relay(samba.address());
   SmbClient client;
@@ -253,7 +253,7 @@ class RelayTest : public testing::Test {
   DeadlineClock clock;
   Samba samba{Samba::Signing::Mandatory};
   // Whatever the test waits for once Samba has started, in the client's calls and farewells.
-  const Watchdog watchdog{"the test with Samba and the relay to end", kWholeTestBound};
+  const Watchdog watchdog{"the test with Samba and the relay to end", kLongestJob};
   SmbRunning running;
   Relay relay{samba.address()};
   SmbClient client;

@@ -168,7 +168,7 @@ class ScriptedServer : public testing::Test {
 
   // Whatever else the test waits for, in a call of its own or in the farewells of the client and
   // its threads, which it cannot otherwise bound. It is the last to go.
-  const Watchdog watchdog{"the test, with its client's farewells, to end", kWholeTestBound};
+  const Watchdog watchdog{"the test, with its client's farewells, to end", kLongestJob};
 
   // The server goes first, so that the client does not wait for its farewells to be answered.
   DeadlineClock clock;

@@ -12,10 +12,6 @@
 
 namespace test {
 
-// For a watchdog over a whole test whose waits have bounds of their own: longer than theirs, so
-// that a wait that hangs is the one to say what it waited for.
-inline constexpr WaitBound kWholeTestBound = 2 * kLongestWait;
-
 platform::Endpoint endpointOf(const SmbAddress& address);
 
 // A NetBIOS packet of that type.
