@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
-#include <string>
 
 #include "support/wait.h"
 
@@ -18,16 +17,15 @@ inline ptrdiff_t openDescriptors() { return countEntries("/proc/self/fd"); }
 
 inline ptrdiff_t runningThreads() { return countEntries("/proc/self/task"); }
 
-// The system still counts a thread for a moment after it was joined.
-inline testing::AssertionResult threadsFallTo(ptrdiff_t count) {
-  return eventually([count] { return runningThreads() <= count; },
-                    "the threads to fall to " + std::to_string(count));
+// The system still counts a thread for a moment after it was joined. The fuzz targets use these
+// too, so they answer only whether the count fell within the longest wait.
+inline bool threadsFallTo(ptrdiff_t count) {
+  return happensWithin([count] { return runningThreads() <= count; });
 }
 
 // A sanitizer may open a pipe for a moment, on any thread.
-inline testing::AssertionResult descriptorsFallTo(ptrdiff_t count) {
-  return eventually([count] { return openDescriptors() <= count; },
-                    "the open descriptors to fall to " + std::to_string(count));
+inline bool descriptorsFallTo(ptrdiff_t count) {
+  return happensWithin([count] { return openDescriptors() <= count; });
 }
 
 }  // namespace test

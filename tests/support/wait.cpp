@@ -25,6 +25,15 @@ std::string waitedInVain(std::string_view what, WaitBound bound) {
   return "waited " + std::string(seconds) + " s in vain for " + std::string(what);
 }
 
+bool happensWithin(const std::function<bool()>& happened, WaitBound bound) {
+  const auto end = Clock::now() + bound;
+  while (!happened()) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 void giveUp(std::string_view what, WaitBound bound) {
   char seconds[32];
   formatBound(bound, seconds);

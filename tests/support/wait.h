@@ -68,17 +68,15 @@ class Watchdog {
   Watchdog* next_ = nullptr;
 };
 
+// Asks until `happened` answers true, and answers whether it did before the bound had passed. The
+// core of eventually(), for the fuzz targets, which run without the test framework.
+bool happensWithin(const std::function<bool()>& happened, WaitBound bound = kLongestWait);
+
 // Asks until `happened` answers true; fails, saying what was awaited, once the bound has passed.
 inline testing::AssertionResult eventually(const std::function<bool()>& happened,
                                            std::string_view what, WaitBound bound = kLongestWait) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!happened()) {
-    if (std::chrono::steady_clock::now() >= end) {
-      return testing::AssertionFailure() << waitedInVain(what, bound);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return testing::AssertionSuccess();
+  if (happensWithin(happened, bound)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << waitedInVain(what, bound);
 }
 
 // The value of a future, or the end of the program when it has none within the bound: the thread
