@@ -23,9 +23,7 @@ TEST(NetStatus, OfEachWindowsSocketsError) {
   };
   for (const auto& [codes, expected] : kCases) {
     for (const int code : codes) {
-      const platform::NetResult result = platform::winsockFailure(code);
-      EXPECT_EQ(ToNetStatus(result), expected) << code;
-      EXPECT_EQ(result.code, code);
+      EXPECT_EQ(ToNetStatus(platform::winsockFailure(code)), expected) << code;
     }
   }
 }

@@ -1,4 +1,6 @@
 // The cache, and the questions that it answers.
+#include <set>
+
 #include "mdns/checked_rig.h"
 #include "mdns/core/cache_timing.h"
 #include "mdns/core/delivery.h"
@@ -353,12 +355,11 @@ TEST(InterfaceScenario, LinkThatComesUpAgainIsProbedAndAskedAnew) {
     quick.ThisQInterval = 100;
     rig.locked(
         [&] { m.SuppressSending = c.sendingHeldFor ? m.timenow + c.sendingHeldFor : Time(); });
-    seedRandom(7);
-    const Ticks sendingDelay = c.sendingHeldFor ? c.sendingHeldFor : mDNSRandomUpTo(342);
-    seedRandom(7);
     ASSERT_EQ(mDNS_RegisterInterface(m, rig.platform.ethernet, c.flapping), StatusOk);
 
-    EXPECT_EQ(m.SuppressSending - rig.now(), sendingDelay);
+    if (c.sendingHeldFor) {
+      EXPECT_EQ(m.SuppressSending - rig.now(), c.sendingHeldFor);
+    }
     EXPECT_EQ(m.AnnounceOwner - rig.now(), seconds(60));
     EXPECT_EQ(m.SuppressProbes - rig.now(), c.probeDelay);
 
@@ -382,6 +383,27 @@ TEST(InterfaceScenario, LinkThatComesUpAgainIsProbedAndAskedAnew) {
     EXPECT_EQ(unicast.ThisQInterval, unicastInterval);
     EXPECT_EQ(unicast.UnicastRequests, 0u);
   }
+}
+
+// Up to a third of a second, at random, so that hosts that see a link come up together do not all
+// speak at once.
+TEST(InterfaceScenario, LinkThatComesUpHoldsSendingForARandomPause) {
+  std::set<Ticks> delays;
+  for (uint32_t seed = 0; seed < 64; ++seed) {
+    CheckedRig rig;
+    mDNS_DeregisterInterface(rig.m, rig.platform.ethernet, false);
+    rig.advance(seconds(10));
+    rig.locked([&] { rig.m.SuppressSending = Time(); });
+    seedRandom(seed);
+    ASSERT_EQ(mDNS_RegisterInterface(rig.m, rig.platform.ethernet, false), StatusOk);
+    const Ticks delay = rig.m.SuppressSending - rig.now();
+    EXPECT_GE(delay, 0) << "seed " << seed;
+    EXPECT_LE(delay, 342) << "seed " << seed;
+    delays.insert(delay);
+  }
+  EXPECT_GT(delays.size(), 16u);
+  EXPECT_LT(*delays.begin(), 342 / 4);
+  EXPECT_GT(*delays.rbegin(), 342 * 3 / 4);
 }
 
 TEST(InterfaceScenario, QuestionsRememberTheLastTwoLinksThatWent) {

@@ -8,6 +8,7 @@
 #include "support/child_process.h"
 #include "support/network_namespace.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 namespace mdns {
 namespace {
@@ -17,15 +18,11 @@ using ::testing::HasSubstr;
 constexpr IPv4Address kLoopback = {127, 0, 0, 1};
 constexpr const char* kSecret = "0123456789abcdef";
 
-// How long a peer on this machine may take, however loaded it is. The peers have the same limit.
-constexpr auto kPeerLimit = std::chrono::seconds(30);
 constexpr int kMostReplyReads = 1000;
 
-void awaitData(platform::Socket& socket, const char* peer) {
-  platform::SocketWatch watch{.socket = &socket, .wantRead = true};
-  ASSERT_TRUE(platform::Socket::wait({&watch, 1}, kPeerLimit).ok() && watch.readable)
-      << peer << " sent nothing for 30 s";
-}
+// The peers wait for us as long as we wait for them: dig is given +time=30, and peer.py its own
+// limit of 30 s.
+static_assert(test::kLongestWait == std::chrono::seconds(30));
 
 test::Outcome runPeer(const char* task, const std::string& input = "") {
   return test::run({"/usr/bin/python3", PEER, task}, input);
@@ -71,7 +68,7 @@ struct Peers : ::testing::Test {
   }
 
   void receiveOne(platform::Socket& socket, InterfaceId id) {
-    ASSERT_NO_FATAL_FAILURE(awaitData(socket, "The peer"));
+    ASSERT_TRUE(test::awaitReadable(socket, "a message from the peer"));
     size_t size = 0;
     platform::Endpoint from, local;
     ASSERT_TRUE(socket.receiveFrom(m.InMessage, size, from).ok() &&
@@ -188,7 +185,7 @@ TEST_F(Peers, TruncatedAnswerOfNamedIsFetchedOverTcpWithOurKey) {
   receiveOne(system.UnicastSocket, InterfaceId::Any);
   EXPECT_NE(q.tcp, nullptr);
   for (int reads = 0; q.tcp && reads < kMostReplyReads; ++reads) {
-    ASSERT_NO_FATAL_FAILURE(awaitData(system.stream, "named"));
+    ASSERT_TRUE(test::awaitReadable(system.stream, "more of named's reply"));
     tcpCallback(system.handle, *q.tcp, false, StatusOk);
   }
   ASSERT_EQ(q.tcp, nullptr) << "the connection outlived the reply";

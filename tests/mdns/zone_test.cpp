@@ -19,6 +19,9 @@ constexpr uint16_t kSetup = 1, kRefresh = 2, kEvent = 3;
 const Record kBrowseAnswer = {"_ipp._tcp.example", DnsType::PTR, wireName("p.example")};
 const Record kMember = {"a.example", DnsType::TXT, {0}};
 
+// Each denial takes a zone lookup one label up; no name here has as many as this.
+constexpr int kMostLabels = 10;
+
 struct ZoneRig : CheckedRig {
   ZoneRig() { useServers(); }
 
@@ -34,7 +37,10 @@ struct ZoneRig : CheckedRig {
   void findZoneServer(const ZoneLookup* lookup, uint16_t port = 53) {
     // Nothing would answer the questions from what an earlier lookup has cached.
     emptyCache(m);
-    while (!DomainNamesEqual(lookup->question.qname, nameOf("example"))) answer(lookup, {});
+    for (int denials = 0; !DomainNamesEqual(lookup->question.qname, nameOf("example")); ++denials) {
+      ASSERT_LT(denials, kMostLabels) << "the lookup never reached the zone";
+      answer(lookup, {});
+    }
     answer(lookup, zoneData(60));
     answer(lookup, serviceData(port, "ns.example"));
     answer(lookup, {kZoneServer.begin(), kZoneServer.end()});
@@ -284,7 +290,7 @@ TEST(LongLivedQuery, FallsBackToPollingAndReturnsIfThatCanHelp) {
       {0, [](ZoneRig&, Question&) {}, LLQ_Polling},
       {5000,
        [](ZoneRig& rig, Question& q) {
-         while (q.nta) rig.answer(q.nta, {});
+         for (int denials = 0; q.nta && denials < kMostLabels; ++denials) rig.answer(q.nta, {});
        },
        LLQ_Polling},
       {5000,

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 namespace platform {
 namespace {
@@ -67,6 +68,7 @@ TEST(LogFile, WritersAtTheSameTimeLoseNoText) {
     }
   };
   {
+    const test::Watchdog watchdog("two threads' appends to the log to end");
     const std::jthread one(write, 'a');
     const std::jthread other(write, 'b');
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_clock.h"
+#include "support/wait.h"
 
 namespace platform {
 namespace {
@@ -35,7 +36,8 @@ TEST_F(Connection, AWaitLooksOnceMoreWhenItsTimeIsUp) {
   size_t sent = 0;
   ASSERT_TRUE(far_.send(std::array<uint8_t, 1>{7}, sent).ok());
   SocketWatch watch = {.socket = &near_, .wantRead = true};
-  ASSERT_TRUE(Socket::wait({&watch, 1}, 10s).ok()) << "the byte has not come in 10 s";
+  ASSERT_TRUE(Socket::wait({&watch, 1}, test::kLongestWait).ok())
+      << test::waitedInVain("the byte", test::kLongestWait);
 
   const test::TestClock clock;
   watch.readable = false;

@@ -62,7 +62,7 @@ TEST_F(IoThreadTest, OnlyTheMatchingReplyCompletesARequest) {
       join({framed(slice(wrong, 0, 31)), framed({}), framed(wrong, 0x82), framed(wrong, 0x85)}));
   server.send(join({framed(Reply{.bytes = {1}}.to(request)), framed(wrong)}));
   server.close();
-  EXPECT_EQ(result.get().bytes, Bytes{1});
+  EXPECT_EQ(awaitResult(result, "the request to end").bytes, Bytes{1});
 }
 
 TEST_F(IoThreadTest, ABadSessionHeaderBreaksTheConnection) {
@@ -71,7 +71,7 @@ TEST_F(IoThreadTest, ABadSessionHeaderBreaksTheConnection) {
     auto result = startRequest();
     expect(kQueryDisk);
     server.send(fromHex(header));
-    EXPECT_EQ(result.get().error, Error::NotConnected) << header;
+    EXPECT_EQ(awaitResult(result, "the request to end").error, Error::NotConnected) << header;
   }
 }
 
@@ -85,7 +85,8 @@ TEST_F(IoThreadTest, ARequestWaitsForAFreeSlot) {
   answer(second, {});
   serve(kQueryDisk);
   answer(first, {});
-  for (auto& result : results) EXPECT_EQ(result.get().error, Error::None);
+  for (auto& result : results)
+    EXPECT_EQ(awaitResult(result, "the request to end").error, Error::None);
 }
 
 // No device command makes such a request.
@@ -133,7 +134,7 @@ TEST_F(IoThreadTest, EchoesKeepASlowRequestAliveForTwoMinutes) {
   }
   EXPECT_EQ(result.wait_for(0s), std::future_status::timeout);
   pass(2s);
-  EXPECT_EQ(result.get().error, Error::TimedOut);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::TimedOut);
   EXPECT_TRUE(client->isConnected());
 }
 
@@ -144,7 +145,7 @@ TEST_F(IoThreadTest, AMinuteOfSilenceIsABrokenConnection) {
   pass(60s);
   EXPECT_TRUE(client->isConnected());
   pass(2s);
-  EXPECT_EQ(result.get().error, Error::NotConnected);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::NotConnected);
 }
 
 TEST_F(IoThreadTest, ACancelEndsAllRequestsForGood) {
@@ -152,7 +153,8 @@ TEST_F(IoThreadTest, ACancelEndsAllRequestsForGood) {
   std::future<SmbReply> results[] = {startRequest(), startRequest()};
   expect(kQueryDisk);
   EXPECT_EQ(client->control(Control::Cancel), Error::None);
-  for (auto& result : results) EXPECT_EQ(result.get().error, Error::Cancelled);
+  for (auto& result : results)
+    EXPECT_EQ(awaitResult(result, "the request to end").error, Error::Cancelled);
   EXPECT_EQ(client->control(Control::CloseSession), Error::Cancelled);
   EXPECT_TRUE(client->isConnected());
   client.reset();
@@ -167,7 +169,7 @@ TEST_F(IoThreadTest, ACommandSurvivesTheCloseOfItsMinor) {
   answer(request, {});
   serve(kTreeDisconnect);
   serve(kLogoff);
-  EXPECT_EQ(result.get().error, Error::None);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::None);
 }
 
 TEST_F(IoThreadTest, ACircuitForAClosedMinorIsLetGo) {
@@ -176,7 +178,7 @@ TEST_F(IoThreadTest, ACircuitForAClosedMinorIsLetGo) {
   const Message request = expect(kNegotiate);
   EXPECT_EQ(smb::smb_device_close(client->minor()), Error::None);
   answer(request, Profile().reply());
-  EXPECT_EQ(result.get(), Error::BadDescriptor);
+  EXPECT_EQ(awaitResult(result, "the request to end"), Error::BadDescriptor);
   EXPECT_EQ(server.receivePacket(), std::nullopt);
 }
 
@@ -190,8 +192,8 @@ TEST_F(IoThreadTest, AShareThatIsDisconnectingIsNotFoundAgain) {
   auto coming = start([&] { return second.connectTree("scans"); });
   serve(kTreeConnect);
   answer(disconnect, {});
-  EXPECT_EQ(coming.get(), Error::None);
-  EXPECT_EQ(leaving.get(), Error::None);
+  EXPECT_EQ(awaitResult(coming, "the tree connect to end"), Error::None);
+  EXPECT_EQ(awaitResult(leaving, "the tree disconnect to end"), Error::None);
   server.close();
 }
 
@@ -208,8 +210,8 @@ TEST_F(IoThreadTest, AHeldRequestKeepsItsMidAndGetsTheNewTreeId) {
   auto fresh = startRequest();
   EXPECT_EQ(serve(kQueryDisk, {.bytes = {2}}).mid(), before.mid() + 1);
   answer(again, {.bytes = {1}});
-  EXPECT_EQ(held.get().bytes, Bytes{1});
-  EXPECT_EQ(fresh.get().bytes, Bytes{2});
+  EXPECT_EQ(awaitResult(held, "the held request to end").bytes, Bytes{1});
+  EXPECT_EQ(awaitResult(fresh, "the fresh request to end").bytes, Bytes{2});
 }
 
 // Until its session is set up, anybody may be at the other end of the new connection.
@@ -222,7 +224,7 @@ TEST_F(IoThreadTest, AHeldRequestTakesNoReplyUntilItIsSentAgain) {
   serve(kSessionSetup, setupReply());
   serve(kTreeConnect);
   serve(kQueryDisk, {.bytes = {1}});
-  EXPECT_EQ(held.get().bytes, Bytes{1});
+  EXPECT_EQ(awaitResult(held, "the held request to end").bytes, Bytes{1});
 }
 
 TEST_F(IoThreadTest, AReplyReadAfterABreakIsCheckedWithTheKeyOfItsOwnSession) {
@@ -231,7 +233,7 @@ TEST_F(IoThreadTest, AReplyReadAfterABreakIsCheckedWithTheKeyOfItsOwnSession) {
   logOn();
   auto tree = start([&] { return client->connectTree("scans"); });
   server.send(framed(sign(Reply().to(expect(kTreeConnect)), 3)));
-  ASSERT_EQ(tree.get(), Error::None);
+  ASSERT_EQ(awaitResult(tree, "the tree connect to end"), Error::None);
   EXPECT_EQ(smb::markShareInUse(client->minor(), true), smb::Error::None);
 
   const smb::Locked lock(smb::globalLock());
@@ -261,7 +263,7 @@ TEST_F(IoThreadTest, ATreeConnectHeldAcrossAReconnectTakesTheNewTreeId) {
   expect(kTreeConnect);
   restore();
   serve(kTreeConnect, {.treeId = 9});
-  ASSERT_EQ(other.get(), Error::None);
+  ASSERT_EQ(awaitResult(other, "the other client's tree connect to end"), Error::None);
   EXPECT_EQ(locked([&]() KF_REQUIRES(smb::globalLock()) { return share().treeId; }), 9);
   EXPECT_EQ(smb::markShareInUse(client->minor(), false), smb::Error::None);
   server.close();
@@ -274,7 +276,7 @@ TEST_F(IoThreadTest, ATreeIdThatCameOnAReplacedConnectionIsNotTaken) {
   EXPECT_EQ(second.negotiate(listener.address()), smb::Error::None);
   auto other = start([&] { return second.connectTree("other"); });
   serve(kTreeConnect, {.treeId = 8});
-  ASSERT_EQ(other.get(), Error::None);
+  ASSERT_EQ(awaitResult(other, "the other client's tree connect to end"), Error::None);
 
   const smb::Locked lock(smb::globalLock());
   smb::Share& late = share();
@@ -303,8 +305,8 @@ TEST_F(IoThreadTest, ARequestThatKeepsBreakingTheConnectionIsGivenUp) {
     expect(kQueryDisk);
     restore();
   }
-  EXPECT_EQ(result.get().error, Error::TimedOut);
-  EXPECT_EQ(startRequest().get().error, Error::NotConnected);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::TimedOut);
+  EXPECT_EQ(awaitResult(startRequest(), "the request to end").error, Error::NotConnected);
   EXPECT_EQ(server.receivePacket(), std::nullopt);
   EXPECT_FALSE(client->isConnected());
 }
@@ -315,7 +317,7 @@ TEST_F(IoThreadTest, ATransactionDoesNotGoOnAcrossAReconnect) {
   serve(kTransaction2);
   expect(kTransaction2Secondary);
   restore();
-  EXPECT_EQ(result.get().error, Error::TimedOut);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::TimedOut);
   EXPECT_FALSE(clientHasSent());
 }
 
@@ -326,7 +328,7 @@ TEST_F(IoThreadTest, AReconnectBacksOffUntilItsDeadline) {
   listener.close();
   server.close();
   for (int pauses = 0; pauses < 1 + 2 + 3; ++pauses) clock.expire(1s);
-  EXPECT_EQ(result.get().error, Error::NotConnected);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::NotConnected);
 }
 
 TEST_F(IoThreadTest, AShareMayAskThatItsRequestsExpireInALongReconnect) {
@@ -340,9 +342,9 @@ TEST_F(IoThreadTest, AShareMayAskThatItsRequestsExpireInALongReconnect) {
   clock.awaitWaitOf(1s);
   EXPECT_EQ(result.wait_for(0s), std::future_status::timeout);
   clock.advance(1s);
-  EXPECT_EQ(result.get().error, Error::TimedOut);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::TimedOut);
   clock.awaitWaitOf(1s);
-  EXPECT_EQ(startRequest().get().error, Error::TimedOut);
+  EXPECT_EQ(awaitResult(startRequest(), "the request to end").error, Error::TimedOut);
   EXPECT_TRUE(locked([&]() KF_REQUIRES(smb::globalLock()) { return share().reconnecting; }));
   locked([&]() KF_REQUIRES(smb::globalLock()) { share().expiresRequests = false; });
 }
@@ -377,7 +379,7 @@ TEST_F(IoThreadTest, AfterFiveBusyLogonsTheReconnectStartsOverAndAfterARefusalIt
   EXPECT_EQ(server.receivePacket(), std::nullopt);
   reconnect();
   serve(kSessionSetup, {.status = 0xC000006D});
-  EXPECT_EQ(result.get().error, Error::NotConnected);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::NotConnected);
 }
 
 TEST_F(IoThreadTest, AClosingMinorEndsTheReconnectAtOnce) {
@@ -403,7 +405,7 @@ TEST_F(IoThreadTest, AReconnectRetriesABusyLogonButNotAChangedServer) {
   expect(kQueryDisk);
 
   reconnect({.capabilities = kUnicode});
-  EXPECT_EQ(result.get().error, Error::NotConnected);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::NotConnected);
 }
 
 }  // namespace

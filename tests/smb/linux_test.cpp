@@ -19,6 +19,7 @@ constexpr SmbAddress kPort139 = {.port = 139};
 
 TEST(SambaOnPort139, ASessionIsRequestedAndUsed) {
   const Samba samba;
+  const Watchdog watchdog("the test with Samba to end", kLongestJob);
   const SmbRunning running;
   SmbClient client;
   client.connect(kPort139);
@@ -27,8 +28,9 @@ TEST(SambaOnPort139, ASessionIsRequestedAndUsed) {
 
 TEST(StartAndStop, LeaveNoThreadOrDescriptor) {
   const Samba samba;
+  const Watchdog watchdog("the starts and stops to end", kLongestJob);
   // A sanitizer starts a thread of its own with the first one.
-  start([] {}).get();
+  awaitResult(start([] {}), "a first thread to run");
   const ptrdiff_t threads = runningThreads();
   const ptrdiff_t descriptors = openDescriptors();
   for (int i = 0; i < 5; ++i) {
@@ -74,6 +76,7 @@ class NetbiosTest : private NetworkNamespace, public ScriptedServer {
     port = Listener(address);
     const Connection filler = connectTo(address);
     platform::SocketWatch watch{&port.socket(), true};
+    const Watchdog watchdog("the queue of the listener to fill");
     ASSERT_TRUE(platform::Socket::wait({&watch, 1}, {}).ok());
   }
 
@@ -89,7 +92,7 @@ TEST_F(NetbiosTest, ARefusedOrUnansweredSessionRequestFails) {
     auto result = startNegotiate(kPort139);
     accept(port139);
     server.send(response);
-    EXPECT_EQ(result.get(), Error::ConnectionAborted);
+    EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::ConnectionAborted);
   }
   auto result = startNegotiate(kPort139);
   accept(port139);
@@ -107,7 +110,7 @@ TEST_F(NetbiosTest, FiveRetargetsAreFollowedAndNoMore) {
     }
     server.send(failed(expected) ? retarget() : join({framed({}, 0x85), framed({}, 0x82)}));
     if (!failed(expected)) serve(command::kNegotiate, Profile().reply());
-    EXPECT_EQ(result.get(), expected);
+    EXPECT_EQ(awaitResult(result, "the client's call to return"), expected);
   }
 }
 
@@ -153,7 +156,7 @@ TEST_F(NetbiosTest, ASlowConnectEndsTheRaceAtOnceAndRaisesTheTimeOut) {
   for (const auto step : {2s, 1s, 1s, 1s}) clock.expire(step);
   clock.awaitWaitOf(1s);
   listener.accept();
-  EXPECT_EQ(timeout.get(), 20s);
+  EXPECT_EQ(awaitResult(timeout, "the connect to end"), 20s);
 }
 
 TEST_F(NetbiosTest, AConnectThatHangsCanBeInterrupted) {

@@ -34,7 +34,7 @@ TEST_F(LogonTest, TheNegotiateOffersOneDialect) {
       join({fromHex("ff534d42 72 00000000 08 01c8 0000 0000000000000000 0000 ffff 0100 ffff 0000"
                     "00 0c00 02"),
             terminated("NT LM 0.12")}));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::None);
   EXPECT_EQ(client->negotiation.circuitFlags, kUserLevel | kEncrypted | flag::kSmallServer);
   EXPECT_EQ(client->negotiate(listener.address()), Error::AlreadyConnected);
 }
@@ -105,14 +105,14 @@ TEST_F(LogonTest, AnNtlmSessionIsSignedWithItsKeyAndResponse) {
   const Message tree = expect(kTreeConnect);
   EXPECT_EQ(tree.all, sign(tree.all, 2));
   server.send(framed(sign(Reply().to(tree), 3)));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::None);
 }
 
 TEST_F(LogonTest, DosAccessDeniedIsAnAuthenticationErrorAndAGuestIsMarked) {
   EXPECT_EQ(negotiate(Profile{.capabilities = kUnicode}.reply()), smb::Error::None);
   auto refused = start([&] { return client->logOn(); });
   serve(kSessionSetup, {.status = 0x00050001, .flags2 = kDosErrors});
-  EXPECT_EQ(refused.get(), Error::Authentication);
+  EXPECT_EQ(awaitResult(refused, "the refused log-on to end"), Error::Authentication);
   EXPECT_EQ(client->logOn(0, "User", "\xff"), Error::InvalidArgument);
 
   logOn(0, setupReply(join({{0}, ucs2(u"Windows 5.1")}), 1));
@@ -126,7 +126,7 @@ TEST_F(LogonTest, ALogonUnderWayKeepsItsCredentials) {
   const Message setup = expect(kSessionSetup);
   EXPECT_EQ(client->logOn(0, "Second"), Error::InvalidArgument);
   answer(setup, setupReply());
-  EXPECT_EQ(first.get(), Error::None);
+  EXPECT_EQ(awaitResult(first, "the first log-on to end"), Error::None);
   EXPECT_EQ(client->logOn(0, "First"), Error::None);
 }
 
@@ -182,7 +182,7 @@ TEST_F(LogonTest, LongShareNamesAreComparedWhole) {
   EXPECT_EQ(second.negotiate(listener.address()), smb::Error::None);
   auto result = start([&] { return second.connectTree(std::string(240, 'x') + 'b'); });
   serve(kTreeConnect, {.status = 0xC00000CC});
-  EXPECT_EQ(result.get(), Error::NoEntry);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::NoEntry);
   EXPECT_EQ(second.connectTree(std::string(240, 'x') + 'a'), Error::None);
 }
 
@@ -245,7 +245,7 @@ TEST_F(NtlmsspTest, TheTokensFollowTheServersCharacterSet) {
   EXPECT_EQ(firstRequest.userId(), 0);
   EXPECT_EQ(firstRequest.treeId(), 0);
   Bytes token = tokenIn(serve(kSessionSetup, carrying({})));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::None);
   EXPECT_EQ(partOf(token, 28), ucs2(u"Domain"));
   EXPECT_EQ(partOf(token, 36), ucs2(u"Ren\u00e9"));
   EXPECT_EQ(partOf(token, 44), ucs2(u"SCANNER"));
@@ -253,7 +253,7 @@ TEST_F(NtlmsspTest, TheTokensFollowTheServersCharacterSet) {
   result = begin(Challenge{.flags = 2}.token(), flag::kNtlmResponses | flag::kNoLmResponse, {});
   EXPECT_EQ(le32At(tokenIn(firstRequest), 46), 0xA0000206);
   token = tokenIn(serve(kSessionSetup, carrying({})));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::None);
   EXPECT_EQ(partOf(token, 12), Bytes());
   EXPECT_EQ(partOf(token, 20), fromHex(kNtlmResponse));
   EXPECT_EQ(partOf(token, 36), bytesOf("Ren\x82"));
@@ -264,7 +264,7 @@ TEST_F(NtlmsspTest, ALongTokenGoesOutInChunks) {
   auto result = begin(challenge.token(), 0, {.maxBuffer = 712, .capabilities = kUnicode});
   const Bytes first = tokenIn(serve(kSessionSetup, carrying({}, kMoreProcessing)));
   const Bytes token = join({first, tokenIn(serve(kSessionSetup, carrying({})))});
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::None);
   EXPECT_EQ(first.size(), 400u);
   EXPECT_EQ(slice(partOf(token, 20), 44, challenge.information.size()), challenge.information);
 }
@@ -275,7 +275,8 @@ TEST_F(NtlmsspTest, ABadChallengeEndsTheLogon) {
        {Bytes(), slice(good, 0, good.size() - 1), Challenge{.flags = 2}.token(),
         Challenge{.name = {}}.token(), Challenge{.informationShift = 1}.token(),
         Challenge{.informationShift = 0xFFFFFFB0}.token()}) {
-    EXPECT_EQ(begin(token).get(), Error::Authentication) << toHex(token);
+    EXPECT_EQ(awaitResult(begin(token), "the log-on to end"), Error::Authentication)
+        << toHex(token);
   }
 }
 
@@ -293,7 +294,7 @@ TEST_F(NtlmsspTest, OnlyACompletedNegotiationIsALogon) {
   for (const auto& [reply, error] : cases) {
     auto result = begin(Challenge().token());
     serve(kSessionSetup, reply);
-    EXPECT_EQ(result.get(), error) << toHex(reply.bytes);
+    EXPECT_EQ(awaitResult(result, "the client's call to return"), error) << toHex(reply.bytes);
   }
 }
 
@@ -301,21 +302,22 @@ TEST_F(NtlmsspTest, AGuestSessionIsAcceptedOnlyWhenTheServerAnnouncedIt) {
   auto result = begin(Challenge().token());
   serve(kSessionSetup, carrying({}, 0, 1));
   serve(kLogoff);
-  EXPECT_EQ(result.get(), Error::Authentication);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::Authentication);
 
   result = begin(Challenge{.information = fromHex("0600 0400 02000000 00000000")}.token());
   serve(kSessionSetup, carrying({}, 0, 1));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::None);
   EXPECT_TRUE(client->circuitFlags() & flag::kGuest);
 }
 
 TEST_F(NtlmsspTest, NoResponseLeavesThatIsWeakerThanAskedFor) {
-  EXPECT_EQ(begin(Challenge().token(), flag::kNtlmV2Required | flag::kNtlmResponses).get(),
+  EXPECT_EQ(awaitResult(begin(Challenge().token(), flag::kNtlmV2Required | flag::kNtlmResponses),
+                        "the log-on to end"),
             Error::Authentication);
 
   platform::replaceRandomSource([](std::span<uint8_t>) { return false; });
   const primitives::ScopeExit restore([] { platform::replaceRandomSource(nullptr); });
-  EXPECT_EQ(begin(Challenge().token()).get(), Error::Authentication);
+  EXPECT_EQ(awaitResult(begin(Challenge().token()), "the log-on to end"), Error::Authentication);
 }
 
 TEST_F(NtlmsspTest, AKerberosOfferIsReportedButNotTakenUp) {

@@ -6,6 +6,7 @@
 
 #include "smb/scripted_server.h"
 #include "smb/smbport.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TEST(Memory, AShortageAnywhereIsAnErrorAndLeavesNothingBehind) {
   for (const bool lasts : {false, true}) {
     int refusals = 0;
     for (int grants = 0;; ++grants) {
+      const Watchdog watchdog("every command to end under a shortage", kLongestJob);
       std::optional<Shortage> shortage(std::in_place, grants, lasts);
       const Error error = useEverything(address);
       const bool wasShort = Shortage::hasBegun();

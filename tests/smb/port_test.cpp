@@ -14,6 +14,7 @@
 #include "smb/support/deadline_clock.h"
 #include "smb/support/peer.h"
 #include "smb/support/wire.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ class KernelTest : public testing::Test {
     return thread;
   }
 
+  // Whatever the test waits for, on the library's sleeps and threads, which it cannot otherwise
+  // bound. It is the last to go.
+  const test::Watchdog watchdog{"the test, with its threads, to end", test::kLongestJob};
   test::DeadlineClock clock;
   test::SmbRunning running;
   // Held for the whole test. The analysis does not see a lock that a member holds, so each test
@@ -66,10 +70,10 @@ TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
   assertGlobalLockHeld();
   lck_mtx& mutex = *lck_mtx_create();
   const auto isFree = [&] {
-    return std::async(
-               std::launch::async,
-               [&] { return std::unique_lock(*mutex.section, std::try_to_lock).owns_lock(); })
-        .get();
+    return test::awaitResult(
+        std::async(std::launch::async,
+                   [&] { return std::unique_lock(*mutex.section, std::try_to_lock).owns_lock(); }),
+        "a try for the mutex on another thread");
   };
   EXPECT_EQ(smbp_mutex_lock(&mutex), smb::Error::None);
   EXPECT_EQ(smbp_msleep(&mutex, 0s, &mutex), Error::WouldBlock);
@@ -94,6 +98,7 @@ TEST_F(KernelTest, AQueueInWhichAThreadSleepsIsNotDestroyed) {
 }
 
 TEST(Kernel, TheStopWaitsForThreadsThatNobodyElseDoes) {
+  const test::Watchdog watchdog("the stop to wait for a thread of 50 ms");
   bool finished = false;
   KernelThread* thread = nullptr;
   {

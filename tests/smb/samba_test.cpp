@@ -12,6 +12,7 @@
 #include "smb/support/relay.h"
 #include "smb/support/wire.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ class SambaTest : public testing::TestWithParam<Samba::Signing> {
   }
 
   Samba samba{GetParam()};
+  // Whatever the test waits for once Samba has started, in the client's calls and farewells.
+  const Watchdog watchdog{"the test with Samba to end", kLongestJob};
   SmbRunning running;
   Relay relay{samba.address()};
   SmbClient client;
@@ -110,6 +113,7 @@ TEST_P(SambaTest, NtlmResponsesInNtlmsspLogOn) {
 // Samba does not sign such a session, whatever its setting.
 TEST(UnsignedSambaTest, NtlmWithoutExtendedSecurityLogsOn) {
   const Samba samba;
+  const Watchdog watchdog("the test with Samba and the relay to end", kLongestJob);
   const SmbRunning running;
   Relay relay(samba.address());
   SmbClient client;
@@ -216,7 +220,7 @@ TEST_P(SambaTest, ThreadsTransferSideBySideOnOneCircuit) {
              read == noise(400'000, name);
     }));
   }
-  for (auto& worker : workers) EXPECT_TRUE(worker.get());
+  for (auto& worker : workers) EXPECT_TRUE(awaitResult(worker, "a worker to end"));
 }
 
 TEST_P(SambaTest, ACutConnectionIsRestoredAndTheRequestSentAgain) {
@@ -248,6 +252,8 @@ class RelayTest : public testing::Test {
 
   DeadlineClock clock;
   Samba samba{Samba::Signing::Mandatory};
+  // Whatever the test waits for once Samba has started, in the client's calls and farewells.
+  const Watchdog watchdog{"the test with Samba and the relay to end", kLongestJob};
   SmbRunning running;
   Relay relay{samba.address()};
   SmbClient client;
@@ -284,7 +290,7 @@ TEST_F(RelayTest, AReplyThatStallsForGoodBreaksTheConnection) {
   });
   auto result = std::async(std::launch::async, [&] { return queryDisk(client); });
   for (int timeouts = 0; timeouts < 4; ++timeouts) clock.expire(5s);
-  EXPECT_EQ(result.get(), Error::NotConnected);
+  EXPECT_EQ(awaitResult(result, "the client's call to return"), Error::NotConnected);
 }
 
 TEST_F(RelayTest, AFlippedBitFailsItsRequestAndNoOther) {

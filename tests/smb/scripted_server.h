@@ -14,6 +14,7 @@
 #include "smb/support/deadline_clock.h"
 #include "smb/support/peer.h"
 #include "smb/support/wire.h"
+#include "support/wait.h"
 
 namespace test {
 
@@ -113,21 +114,21 @@ class ScriptedServer : public testing::Test {
     auto result = start([&] { return client->negotiate(listener.address()); });
     server = listener.accept();
     serve(command::kNegotiate, reply);
-    return result.get();
+    return awaitResult(result, "the negotiate to end");
   }
 
   // These two return the client's request.
   Message logOn(uint32_t flags = 0, const Reply& reply = setupReply()) {
     auto result = start([&] { return client->logOn(flags, "User", "Password", "Domain"); });
     const Message request = serve(command::kSessionSetup, reply);
-    EXPECT_EQ(result.get(), smb::Error::None);
+    EXPECT_EQ(awaitResult(result, "the log-on to end"), smb::Error::None);
     return request;
   }
 
   Message connectTree(std::string_view share = "scans", smb::ShareType type = {}) {
     auto result = start([&] { return client->connectTree(share, type); });
     const Message request = serve(command::kTreeConnect);
-    EXPECT_EQ(result.get(), smb::Error::None);
+    EXPECT_EQ(awaitResult(result, "the tree connect to end"), smb::Error::None);
     return request;
   }
 
@@ -164,6 +165,10 @@ class ScriptedServer : public testing::Test {
   }
 
   const smb::Context context{};
+
+  // Whatever else the test waits for, in a call of its own or in the farewells of the client and
+  // its threads, which it cannot otherwise bound. It is the last to go.
+  const Watchdog watchdog{"the test, with its client's farewells, to end", kLongestJob};
 
   // The server goes first, so that the client does not wait for its farewells to be answered.
   DeadlineClock clock;

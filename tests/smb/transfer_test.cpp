@@ -41,7 +41,7 @@ TEST_F(TransferTest, CoreReadsGoOnUntilOneIsShort) {
             fromHex("2143 e803 07000000 ffff"));
   EXPECT_EQ(serve(kRead, coreData(40, slice(data, 1000, 40))).words(),
             fromHex("2143 e803 ef030000 ffff"));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the request to end"), Error::None);
   EXPECT_EQ(buffer, data);
 }
 
@@ -53,16 +53,16 @@ TEST_F(TransferTest, CoreWritesCarryTheirPieces) {
   EXPECT_EQ(first.words(), fromHex("2143 e803 07000000 ed03"));
   EXPECT_EQ(first.bytes(), join({fromHex("01 e803"), slice(data, 0, 1000)}));
   EXPECT_EQ(serve(kWrite, {le16(5)}).bytes(), join({fromHex("01 0500"), slice(data, 1000, 5)}));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the request to end"), Error::None);
   EXPECT_EQ(buffer.size(), data.size());
 }
 
 TEST_F(TransferTest, NothingIsSentForNoBytesOrBeyondCoreOffsets) {
   connect();
-  EXPECT_EQ(startWrite(0, {}).get(), Error::None);
-  EXPECT_EQ(startWrite(0xFFFFFFFF, {1}).get(), Error::TooLarge);
-  EXPECT_EQ(startRead(0x1'0000'0000, 1).get(), Error::TooLarge);
-  EXPECT_EQ(startRead(UINT64_MAX, 2).get(), Error::TooLarge);
+  EXPECT_EQ(awaitResult(startWrite(0, {}), "the write to end"), Error::None);
+  EXPECT_EQ(awaitResult(startWrite(0xFFFFFFFF, {1}), "the write to end"), Error::TooLarge);
+  EXPECT_EQ(awaitResult(startRead(0x1'0000'0000, 1), "the read to end"), Error::TooLarge);
+  EXPECT_EQ(awaitResult(startRead(UINT64_MAX, 2), "the read to end"), Error::TooLarge);
 }
 
 TEST_F(TransferTest, CountsThatCannotBeRightAreRefused) {
@@ -70,19 +70,19 @@ TEST_F(TransferTest, CountsThatCannotBeRightAreRefused) {
   for (const Reply& reply : {coreData(11, Bytes(11)), coreData(10, Bytes(4)), Reply{le16(10)}}) {
     auto result = startRead(0, 10);
     serve(kRead, reply);
-    EXPECT_EQ(result.get(), Error::BadReply);
+    EXPECT_EQ(awaitResult(result, "the request to end"), Error::BadReply);
   }
   for (const auto& [count, error] : {std::pair(6, Error::BadReply), {4, Error::Io}}) {
     auto result = startWrite(0, Bytes(1005));
     serve(kWrite, {le16(1000)});
     serve(kWrite, {le16(count)});
-    EXPECT_EQ(result.get(), error);
+    EXPECT_EQ(awaitResult(result, "the request to end"), error);
     EXPECT_EQ(buffer.size(), 0u);
   }
   connect({.capabilities = kLargeFiles});
   auto result = startRead(0, 10);
   serve(kReadAndX, andXData(Bytes(11)));
-  EXPECT_EQ(result.get(), Error::BadReply);
+  EXPECT_EQ(awaitResult(result, "the request to end"), Error::BadReply);
 }
 
 TEST_F(TransferTest, AFailedWriteLeavesItsTransferAsItWas) {
@@ -114,7 +114,7 @@ TEST_F(TransferTest, ACommandToWriteNoBytesIsAlwaysACoreWrite) {
     return smb_cmd_write(piece);
   });
   EXPECT_EQ(serve(kWrite, {le16(0)}).words(), fromHex("2143 0000 07000000 0000"));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(awaitResult(result, "the request to end"), Error::None);
 }
 
 TEST_F(TransferTest, PiecesAreAsLargeAsTheServerAllows) {
@@ -136,7 +136,7 @@ TEST_F(TransferTest, PiecesAreAsLargeAsTheServerAllows) {
     const Bytes words = serve(kReadAndX, andXData(data, 5)).words();
     EXPECT_EQ(le16At(words, 10) + (le32At(words, 14) << 16), each.read);
     serve(kReadAndX, andXData({}));
-    EXPECT_EQ(result.get(), Error::None);
+    EXPECT_EQ(awaitResult(result, "the request to end"), Error::None);
     EXPECT_TRUE(buffer == data);
 
     result = startWrite(0, Bytes(each.write + 1));
@@ -148,7 +148,7 @@ TEST_F(TransferTest, PiecesAreAsLargeAsTheServerAllows) {
     EXPECT_EQ(write.all.size(), 64 + each.write);
     EXPECT_EQ(le16At(write.all, 61), each.write < 0xFFFF ? each.write + 1 : 0);
     EXPECT_EQ(serve(kWriteAndX, wrote(1)).bytes(), fromHex("ee 00"));
-    EXPECT_EQ(result.get(), Error::None);
+    EXPECT_EQ(awaitResult(result, "the request to end"), Error::None);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(TransferTest, ASimpleReplyMustFitItsBuffer) {
        {std::pair(5, Error::BadReply), {15, Error::BadReply}, {16, Error::None}}) {
     auto result = startRequest(room);
     serve(kQueryDisk, {noise(6, 1), noise(10, 2)});
-    EXPECT_EQ(result.get().error, error);
+    EXPECT_EQ(awaitResult(result, "the request to end").error, error);
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(TransactionTest, SecondariesCarryTheRestInOrder) {
   EXPECT_EQ(third.mid(), primary.mid());
 
   answer(primary, Piece{{1, 2}, {3}}.reply());
-  EXPECT_EQ(result.get().parameters, Bytes({1, 2}));
+  EXPECT_EQ(awaitResult(result, "the request to end").parameters, Bytes({1, 2}));
 }
 
 TEST_F(TransactionTest, WhatCannotBeSentIsRefused) {
@@ -243,7 +243,7 @@ TEST_F(TransactionTest, BadPiecesAreRefused) {
     auto result = startTransaction();
     const Message request = expect(kTransaction2);
     for (const Reply& reply : replies) answer(request, reply);
-    EXPECT_EQ(result.get().error, error);
+    EXPECT_EQ(awaitResult(result, "the request to end").error, error);
   }
 }
 
@@ -253,7 +253,7 @@ TEST_F(TransactionTest, AReplyThatSaysThereIsMoreIsStillHandedOver) {
        {std::pair(0x80000005, Error::None), {0xC0000023, Error::TooMuchData}}) {
     auto result = startTransaction();
     serve(kTransaction2, Piece{.data = {1, 2, 3}, .status = status}.reply());
-    const SmbTransactionReply reply = result.get();
+    const SmbTransactionReply reply = awaitResult(result, "the request to end");
     EXPECT_EQ(reply.error, error);
     EXPECT_EQ(reply.status, status);
     EXPECT_EQ(reply.data, Bytes({1, 2, 3}));
@@ -266,7 +266,7 @@ TEST_F(TransactionTest, ALaterPieceDoesNotHideThatThereIsMore) {
   const Message request =
       serve(kTransaction2, Piece{.data = {1}, .totalData = 2, .status = 0x80000005}.reply());
   answer(request, Piece{.data = {2}, .totalData = 2, .displacement = 1}.reply());
-  const SmbTransactionReply reply = result.get();
+  const SmbTransactionReply reply = awaitResult(result, "the request to end");
   EXPECT_EQ(reply.data, Bytes({1, 2}));
   EXPECT_EQ(reply.status, 0x80000005);
 }
@@ -276,7 +276,7 @@ TEST_F(TransactionTest, AnErrorWithTheNumberOfMoreDataHandsNothingOver) {
   auto result = startTransaction();
   const Message request = serve(kTransaction2, Piece{.data = {1}, .totalData = 2}.reply());
   answer(request, {.status = 0x000D0001, .flags2 = kDosErrors});
-  const SmbTransactionReply reply = result.get();
+  const SmbTransactionReply reply = awaitResult(result, "the request to end");
   EXPECT_EQ(reply.error, Error::TooMuchData);
   EXPECT_EQ(reply.data, Bytes());
 }
@@ -289,17 +289,17 @@ TEST_F(TransactionTest, APieceThatNeverComesCanTimeOutAndBeCancelled) {
     serve(kTransaction2, Piece{.data = Bytes(4), .totalData = 8}.reply());
     auto later = startRequest();
     serve(kQueryDisk);
-    later.wait();
+    awaitResult(later, "the request behind the transaction to end");
     return result;
   };
   auto result = startAndStall();
   clock.awaitWaitOf(kIdleSleep);
   clock.advance(std::chrono::seconds(121));
-  EXPECT_EQ(result.get().error, Error::TimedOut);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::TimedOut);
 
   result = startAndStall();
   EXPECT_EQ(client->control(smb::Control::Cancel), Error::None);
-  EXPECT_EQ(result.get().error, Error::Cancelled);
+  EXPECT_EQ(awaitResult(result, "the request to end").error, Error::Cancelled);
 }
 
 }  // namespace

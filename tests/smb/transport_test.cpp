@@ -41,7 +41,7 @@ TEST_F(TransportTest, AMessageHasSeventeenBitsOfLength) {
   EXPECT_EQ(send(test::join({longest, {0}})), Error::TooLarge);
   auto result = test::start([&] { return send(longest); });
   EXPECT_TRUE(server.receivePacket() == framed(longest));
-  EXPECT_EQ(result.get(), Error::None);
+  EXPECT_EQ(test::awaitResult(result, "the send to end"), Error::None);
 }
 
 TEST_F(TransportTest, ASecondReceiveTakesNothingFromTheFirst) {
@@ -62,7 +62,7 @@ TEST_F(TransportTest, ASecondReceiveTakesNothingFromTheFirst) {
     EXPECT_EQ(smb_nbst_recv(session, message), Error::WouldBlock);
   }
   server.send(slice(packet, 200, packet.size() - 200));
-  EXPECT_TRUE(received.get() == body);
+  EXPECT_TRUE(test::awaitResult(received, "the whole message to be received") == body);
 }
 
 }  // namespace

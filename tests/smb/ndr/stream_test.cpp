@@ -4,6 +4,7 @@
 
 #include "smb/ndr/srvsvc.h"
 #include "smb/ndr/wire_matchers.h"
+#include "support/wait.h"
 
 namespace ndr {
 namespace {
@@ -69,6 +70,7 @@ TEST(Arena, IsSharedByThreads) {
       ASSERT_EQ(Bytes(data, data + 5), Bytes(5));
     }
   };
+  const test::Watchdog watchdog("two threads' allocations to end");
   std::thread other(allocate);
   allocate();
   other.join();

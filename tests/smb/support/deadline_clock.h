@@ -6,6 +6,7 @@
 #include <string>
 
 #include "primitives/mutex.h"
+#include "smb/port/kernel.h"
 #include "support/test_clock.h"
 #include "support/wait.h"
 
@@ -28,6 +29,14 @@ class DeadlineClock : public TestClock {
     deadlines_.clear();
     const auto began = [&]() KF_REQUIRES(mutex_) { return deadlines_.contains(now() + timeLeft); };
     if (!awaitCondition(changed_, lock, began, what)) giveUp(what, kLongestWait);
+  }
+
+  // Under the client's lock, which its threads hold from reading the time until their sleep has
+  // its deadline: a sleep given as a length worked out just before the move would otherwise run
+  // for that length after it.
+  void advance(platform::Duration time) {
+    const smb::Locked lock(smb::globalLock());
+    TestClock::advance(time);
   }
 
   // Lets a wait of that length begin, and run out.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "smb/support/wire.h"
+#include "support/wait.h"
 
 namespace test {
 namespace {
@@ -46,6 +47,7 @@ Connection::Connection(platform::Socket socket) : socket_(std::move(socket)) {
 }
 
 std::optional<Bytes> Connection::receivePacket() {
+  const Watchdog watchdog("a whole NetBIOS packet, or the end of the connection");
   Bytes packet(kPacketHeaderSize);
   if (!receive(packet)) return {};
   packet.resize(kPacketHeaderSize + (primitives::loadBig<uint32_t>(packet.data()) & 0xFFFFFF));
@@ -77,6 +79,11 @@ Listener::Listener(const SmbAddress& address) : socket_(tcpSocket()), address_(a
 }
 
 Connection Listener::accept() {
+  const Watchdog watchdog("a connection to the listener");
+  return acceptWhenever();
+}
+
+Connection Listener::acceptWhenever() {
   platform::Socket socket;
   require(socket_.accept(socket));
   return Connection(std::move(socket));

@@ -1,5 +1,6 @@
 // The server's end of a connection, for tests that play the server or stand between it and the
-// client. Everything here blocks, and throws when it cannot go on.
+// client. Everything here blocks, and throws when it cannot go on. A wait for the other end ends
+// the test program, saying what it waited for, once the longest wait of a test has passed.
 #pragma once
 
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "platform/socket.h"
 #include "smb/support/smb_client.h"
+#include "support/wait.h"
 
 namespace test {
 
@@ -45,6 +47,8 @@ class Listener {
   const SmbAddress& address() const { return address_; }
   const platform::Socket& socket() const { return socket_; }
   Connection accept();
+  // Without a bound, for a server whose clients come when they will.
+  Connection acceptWhenever();
   void close() { socket_.close(); }
 
  private:

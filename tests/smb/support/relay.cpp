@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "support/wait.h"
+
 namespace test {
 
 Relay::Relay(const SmbAddress& server) : server_(server) {
   thread_ = std::thread([this] {
-    for (Connection client = listener_.accept(); !stopping_; client = listener_.accept()) {
+    for (Connection client = listener_.acceptWhenever(); !stopping_;
+         client = listener_.acceptWhenever()) {
       serve(std::move(client));
     }
   });
@@ -15,7 +18,7 @@ Relay::Relay(const SmbAddress& server) : server_(server) {
 Relay::~Relay() {
   stopping_ = true;
   const Connection wakeUp = connectTo(address());
-  thread_.join();
+  awaitEnd(thread_, "the relay's thread to end");
 }
 
 Bytes Relay::takeCommands() {
