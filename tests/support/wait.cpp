@@ -12,15 +12,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bound in seconds, as "30" or "0.5".
-void formatBound(WaitBound bound, char (&text)[32]) {
+// The bound in seconds, as "30" or "0.5", in room of its own, as giveUp needs no memory.
+using BoundText = char[32];
+void formatBound(WaitBound bound, BoundText& text) {
   std::snprintf(text, sizeof text, "%g", static_cast<double>(bound.count()) / 1000);
 }
 
 }  // namespace
 
 std::string waitedInVain(std::string_view what, WaitBound bound) {
-  char seconds[32];
+  BoundText seconds;
   formatBound(bound, seconds);
   return "waited " + std::string(seconds) + " s in vain for " + std::string(what);
 }
@@ -35,7 +36,7 @@ bool happensWithin(const std::function<bool()>& happened, WaitBound bound) {
 }
 
 void giveUp(std::string_view what, WaitBound bound) {
-  char seconds[32];
+  BoundText seconds;
   formatBound(bound, seconds);
   std::fprintf(stderr, "\nFailure: waited %s s in vain for %.*s\n", seconds,
                static_cast<int>(what.size()), what.data());

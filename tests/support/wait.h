@@ -108,7 +108,7 @@ void awaitEnd(Thread& thread, std::string_view what, WaitBound bound = kLongestW
 
 // Waits on a condition variable under its lock until `done` answers true; fails, saying what was
 // awaited, once the bound has passed. `done` is asked with the lock held; a lambda says so with
-// REQUIRES, which the analysis cannot see through here.
+// KF_REQUIRES, which the analysis cannot see through here.
 template <typename Condition, typename Lock, typename Done>
 testing::AssertionResult awaitCondition(Condition& condition, Lock& lock, Done done,
                                         std::string_view what, WaitBound bound = kLongestWait)
