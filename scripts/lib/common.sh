@@ -50,6 +50,16 @@ isolated() {
     isolated "$@"
 }
 
+# Runs a command where the test framework's headers cannot be found, as on a machine that builds
+# only the fuzz targets: what they link must not need them.
+without_test_framework() {
+  local enter=(unshare --mount)
+  ((EUID == 0)) || enter=(unshare --map-root-user --mount)
+  "${enter[@]}" sh -c 'for folder in /usr/include/gtest /usr/include/gmock; do
+      [ ! -d "$folder" ] || mount -t tmpfs -o ro tmpfs "$folder" || exit
+    done && exec "$@"' without_test_framework "$@"
+}
+
 # Makes `wine` use a prefix of our own, whose server runs until the script ends.
 start_wine() {
   need_groups wine

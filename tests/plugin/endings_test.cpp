@@ -3,6 +3,7 @@
 #include "host/engine.h"
 #include "plugin/scan_test.h"
 #include "support/process_usage.h"
+#include "support/wait.h"
 
 namespace test {
 namespace {

@@ -3,6 +3,7 @@
 #include "host/engine.h"
 #include "plugin/glue/cancel.h"
 #include "plugin/short_job.h"
+#include "support/wait.h"
 
 namespace test {
 namespace {

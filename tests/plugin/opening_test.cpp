@@ -10,6 +10,7 @@
 #include "host/engine.h"
 #include "platform/named_mutex.h"
 #include "plugin/scan_test.h"
+#include "support/wait.h"
 
 namespace test {
 namespace {

@@ -1,6 +1,7 @@
 #include "codec/libjpeg_peer.h"
 #include "plugin/scan_test.h"
 #include "support/bytes.h"
+#include "support/wait.h"
 
 namespace test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 namespace test {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 namespace test {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 namespace test {
 namespace {

@@ -7,7 +7,7 @@
 #include "host/raster_slab.h"
 #include "plugin/rig/recorded_output.h"
 #include "support/shared_responder_port.h"
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 struct lua_State;
 

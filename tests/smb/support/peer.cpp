@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "smb/support/wire.h"
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 namespace test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/socket.h"
 #include "smb/support/smb_client.h"
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 namespace test {
 

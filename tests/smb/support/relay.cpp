@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 namespace test {
 

@@ -1,9 +1,10 @@
-#include "support/wait.h"
+#include "support/wait_core.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "primitives/mutex.h"
 
