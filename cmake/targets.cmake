@@ -35,7 +35,10 @@ function(kf_add_tests name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600)
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    # The list of its tests is written when the program is built. Written when ctest starts, it
+    # would be written again by each of several runs of one build at once, and one of them could
+    # read another's half-written list.
+    gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
   endif()
 endfunction()
