@@ -1,5 +1,6 @@
 #include "platform/cpu.h"
 
+#include <cpuid.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -79,15 +80,50 @@ TEST(KernelChoice, TakesTheFirstThatAgreesAndNamesEachThatDoesNot) {
   }
 }
 
+// What the processor's identification says of a feature, read here apart from the code under
+// test, from the bits that the processor's manual gives: leaf 1 for the AES rounds and for the
+// system's saving of registers, leaf 7 for AVX2 and VAES, and XGETBV for whether the system saves
+// the 128- and 256-bit registers across a switch of threads.
+bool identificationOffers(CpuFeature feature) {
+  constexpr unsigned kAesBit = 1u << 25, kOsSavesBit = 1u << 27;  // leaf 1, ecx
+  constexpr unsigned kAvx2Bit = 1u << 5;                          // leaf 7, ebx
+  constexpr unsigned kVaesBit = 1u << 9;                          // leaf 7, ecx
+  constexpr unsigned kVectorStates = 0b110;                       // XCR0: XMM and YMM saved
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return feature == CpuFeature::None;
+  const bool aes = ecx & kAesBit;
+  bool vectorsSaved = false;
+  if (ecx & kOsSavesBit) {
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    vectorsSaved = (low & kVectorStates) == kVectorStates;
+  }
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) ebx = ecx = 0;
+  const bool avx2 = vectorsSaved && (ebx & kAvx2Bit);
+  switch (feature) {
+    case CpuFeature::None:
+      return true;
+    case CpuFeature::Aes:
+      return aes;
+    case CpuFeature::Avx2:
+      return avx2;
+    case CpuFeature::Vaes:
+      return aes && avx2 && (ecx & kVaesBit);
+  }
+  return false;
+}
+
 // A kernel whose instructions are missing would crash when it is tried, and one that the setting
 // clears must not run either. The suite runs a second time with every feature cleared.
 TEST(KernelChoice, TriesOnlyAKernelWhoseFeatureIsOfferedAndNotCleared) {
   const std::string setting = environmentVariable(kCpuFeaturesOffSetting).value_or("");
+  ASSERT_TRUE(setting.empty() || setting == "all")
+      << "this test knows the runs without the setting and with \"all\", not \"" << setting << '"';
   const FakeKernel portable = {"portable"};
   for (const CpuFeature feature : {CpuFeature::Aes, CpuFeature::Avx2, CpuFeature::Vaes}) {
     tried.clear();
     const FakeKernel faster[] = {{"Fast", feature}};
-    const bool usable = processorOffers(feature) && !clearsCpuFeature(setting, feature);
+    const bool usable = identificationOffers(feature) && setting.empty();
     EXPECT_EQ(chooseKernel<FakeKernel>(faster, portable, agreesAsSaid).name,
               usable ? "Fast" : "portable")
         << cpuFeatureName(feature) << " with the setting \"" << setting << '"';
