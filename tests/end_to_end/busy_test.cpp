@@ -66,22 +66,31 @@ TEST(EndToEnd, TransfersStartedFromCallBackDuringAcquireAreRefusedAsBusy) {
   EXPECT_EQ(desk.scanner->pages().size(), std::size(kCases));
 }
 
-class CloseTransferFromCallBack : public testing::TestWithParam<Way> {};
+class FromCallBack : public testing::TestWithParam<Way> {};
 
-INSTANTIATE_TEST_SUITE_P(EndToEnd, CloseTransferFromCallBack, testing::ValuesIn(kWays),
+INSTANTIATE_TEST_SUITE_P(EndToEnd, FromCallBack, testing::ValuesIn(kWays),
                          [](const auto& way) { return nameOf(way.param); });
 
-TEST_P(CloseTransferFromCallBack, IsRefusedAndTheTransferGoesOn) {
+// Neither could end the transfer in which the page is still being read, nor take a page of a job.
+TEST_P(FromCallBack, CloseTransferAndGetNextImageAreRefusedAsBusyAndTheTransferGoesOn) {
+  const std::pair<const char*, const char*> kCalls[] = {
+      {"dsm:CloseTransfer()", "false"},
+      {"dsm:GetNextImage()", "nil, -1"},
+  };
   const Way way = GetParam();
   Desk desk(smallScanner(3));
   desk.openSource();
-  callFromCallBack(desk.host, nameOf(way) + (way == Way::GetAllImages ? ":%0_100" : ":%100"),
-                   "dsm:CloseTransfer()");
-  const Transfer transfer = desk.scan(way);
-  EXPECT_EQ(desk.host.call("inner").results, "false");
-  EXPECT_THAT(transfer.front().errors, Contains(kBusy));
-  ASSERT_EQ(pagesOf(transfer).size(), 3u) << desk.host.output();
-  desk.expectServed(pagesOf(transfer));
+  for (const auto& [call, refusal] : kCalls) {
+    SCOPED_TRACE(call);
+    desk.loadFeeder(3);
+    callFromCallBack(desk.host, nameOf(way) + (way == Way::GetAllImages ? ":%0_100" : ":%100"),
+                     call);
+    const Transfer transfer = desk.scan(way);
+    EXPECT_EQ(desk.host.call("inner").results, refusal);
+    EXPECT_THAT(transfer.front().errors, Contains(kBusy));
+    ASSERT_EQ(pagesOf(transfer).size(), 3u) << desk.host.output();
+    desk.expectServed(pagesOf(transfer));
+  }
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ class Example : public testing::Test {
       const Image page = decodePnm(readFile(pathOf(i, ".ppm")));
       const simulator::ServedPage served = scanner_->pages().at(i);
       EXPECT_TRUE(isServedPage(page, *scanner_, served));
-      EXPECT_TRUE(
-          isPreviewOf(decodeJpeg(readFile(pathOf(i, ".jpg"))), scanner_->sentImage(served)));
+      // Upright, as the page is, also where the scanner sent it upside down.
+      EXPECT_TRUE(isPreviewOf(decodeJpeg(readFile(pathOf(i, ".jpg"))), page));
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 2 * ptrdiff_t(count));
   }

@@ -28,7 +28,8 @@ class LinuxMachine : public Machine {
   std::unique_ptr<ChildProcess> startKfhost(std::vector<std::string> arguments,
                                             std::vector<std::string> variables) const override {
     arguments.insert(arguments.begin(), KFHOST);
-    variables.push_back("KF_REGISTRY=" + registryFile());
+    // Before the test's own, which thus may name another.
+    variables.insert(variables.begin(), "KF_REGISTRY=" + registryFile());
     variables.push_back("KF_COLOR_DIR=" + folder_.path().string());
     if (showsStandIns_) variables.push_back("LD_LIBRARY_PATH=" STAND_INS);
     return std::make_unique<ChildProcess>(arguments, variables);

@@ -23,13 +23,13 @@ Texts namesOf(const Reply& reply) {
   return names;
 }
 
-// The host's previews have at least 128 pixels on their longer side.
-void expectPreview(const Job& job, const std::string& file, const Image& page, bool backSide) {
+// The host's previews have at least 128 pixels on their longer side. The last of a page shows it as
+// the script got it, whichever way the scanner sent it.
+void expectPreview(const Job& job, const std::string& file, const Image& page) {
   const Image preview = decodeJpeg(file);
   EXPECT_EQ(preview.width, job.rotation == Rotation::Host ? 96u : 95u);
   EXPECT_NEAR(preview.height, 127, 1);
-  const bool upsideDown = backSide && job.sides == Sides::LongEdge;
-  EXPECT_TRUE(isPreviewOf(preview, turnedClockwise(page, upsideDown ? 2 : 0)));
+  EXPECT_TRUE(isPreviewOf(preview, page));
 }
 
 void expectSinglePageReports(const Job& job, Way way, const Transfer& transfer) {
@@ -45,8 +45,7 @@ void expectSinglePageReports(const Job& job, Way way, const Transfer& transfer) 
     ASSERT_EQ(reply.results, "page, 0");
     EXPECT_EQ(reply.callBacks, texts);
     ASSERT_THAT(namesOf(reply), testing::UnorderedElementsAreArray(files));
-    expectPreview(job, reply.previews.at("prev_100.jpg"), reply.pages[0].image,
-                  way == Way::GetImage && i % 2 == 1);
+    expectPreview(job, reply.previews.at("prev_100.jpg"), reply.pages[0].image);
   }
 }
 
@@ -58,7 +57,7 @@ void expectAllAtOnceReports(const Job& job, const Reply& reply) {
       texts.push_back("GetAllImages:%" + std::to_string(i) + '_' + step);
       files.push_back("prev_" + std::to_string(i) + '_' + step + ".jpg");
     }
-    expectPreview(job, reply.previews.at(files.back()), reply.pages[i].image, i % 2 == 1);
+    expectPreview(job, reply.previews.at(files.back()), reply.pages[i].image);
   }
   texts.push_back("GetAllImages:OK");
   EXPECT_THAT(reply.results, testing::EndsWith("page}, 0"));
@@ -76,7 +75,7 @@ void expectOneAtATimeReports(const Job& job, const Transfer& transfer) {
     // The steps that were over before the call began are not reported, but for the last.
     const size_t count = std::clamp<size_t>(reply.callBacks.size(), 2, texts.size());
     EXPECT_EQ(reply.callBacks, Texts(texts.end() - count, texts.end()));
-    expectPreview(job, reply.previews.at("prev_100.jpg"), reply.pages[0].image, i % 2 == 1);
+    expectPreview(job, reply.previews.at("prev_100.jpg"), reply.pages[0].image);
   }
   EXPECT_EQ(transfer.back().results, "nil, 0");
   EXPECT_THAT(transfer.back().callBacks, ElementsAre("GetNextImage:OK"));

@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 
 #include "platform/named_event.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
+#include "support/scarce_memory.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 #include "support/test_clock.h"
@@ -87,6 +90,28 @@ TEST(RegistryFile, LiesInTheHomeFolderAndMayBeWrittenLoosely) {
   EXPECT_EQ(key->number("VID"), 0x04E8u);
   for (const char* name : {"Minus", "Huge", "Mixed", "PID"}) {
     EXPECT_FALSE(key->number(name)) << name;
+  }
+}
+
+// A FIFO would wait for a writer, a device may never end, and a file of megabytes is no record.
+TEST(RegistryFile, IsReadOnlyWhenItIsARegularFileOfTheSizeOfSettings) {
+  const test::TempFolder folder;
+  const std::string key = "Software\\kf test " + std::to_string(processId());
+  const std::string record = "[" + key + "]\nVID=1\n";
+  const std::string regular = folder / "registry.ini";
+  test::writeFile(regular, record);
+  const std::string large = folder / "large.ini";
+  test::writeFile(large, record + ";" + std::string(size_t{4} << 20, ' ') + "\n");
+  const std::string fifo = folder / "fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), S_IRUSR | S_IWUSR), 0);
+  // A read without a bound then fails soon, instead of taking all of the machine's memory.
+  const test::ScarceMemory memory(size_t{64} << 20);
+
+  for (const std::string& path : {regular, large, fifo, std::string("/dev/zero")}) {
+    const test::ScopedVariable chosen("KF_REGISTRY", path);
+    std::future<bool> found =
+        std::async(std::launch::async, [&key] { return RegistryKey::open(key) != nullptr; });
+    EXPECT_EQ(test::awaitResult(found, "the registry file " + path), path == regular) << path;
   }
 }
 

@@ -1,14 +1,23 @@
 #include "ini_section.h"
 
-#include <charconv>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/file.h"
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+#include "descriptor.h"
 
 namespace platform::native {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A scanner's record takes a few hundred bytes, and the log's settings not many more. A larger file
+// is none of ours, and reading it would only cost memory.
+constexpr size_t kLargestFile = size_t{1} << 20;
 
 std::string_view trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r";
@@ -25,24 +34,46 @@ std::string folded(std::string_view name) {
   return result;
 }
 
-bool readLine(std::FILE* file, std::string& line) {
-  line.clear();
-  for (int byte; (byte = std::getc(file)) != '\n'; line += static_cast<char>(byte)) {
-    if (byte == EOF) return !line.empty();
+// What was opened counts, not what the path looked like: opening a FIFO without O_NONBLOCK waits
+// for a writer, and a device may never end.
+std::optional<std::string> readWhole(const std::string& path) {
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status = {};
+  if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
   }
+  std::string bytes;
+  char chunk[4096];
+  while (true) {
+    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+    if (count == 0) return bytes;
+    if (count < 0 && errno != EINTR) return std::nullopt;
+    if (count < 0) continue;
+    if (bytes.size() + size_t(count) > kLargestFile) return std::nullopt;
+    bytes.append(chunk, size_t(count));
+  }
+}
+
+// Takes the next line off the front of `rest`. The last may have no line end.
+bool takeLine(std::string_view& rest, std::string_view& line) {
+  if (rest.empty()) return false;
+  const size_t end = std::min(rest.find('\n'), rest.size());
+  line = rest.substr(0, end);
+  rest.remove_prefix(std::min(end + 1, rest.size()));
   return true;
 }
 
 }  // namespace
 
 std::optional<IniSection> IniSection::read(const std::string& path, std::string_view name) {
-  const File file(std::fopen(path.c_str(), "re"));
-  if (!file) return std::nullopt;
+  const std::optional<std::string> bytes = readWhole(path);
+  if (!bytes) return std::nullopt;
 
   std::optional<IniSection> section;
   bool inside = false;
-  for (std::string text; readLine(file.get(), text);) {
-    if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  std::string_view rest = *bytes;
+  for (std::string_view text; takeLine(rest, text);) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::string_view line = trimmed(text);
     if (line.starts_with(';') || line.starts_with('#')) continue;
     if (line.starts_with('[')) {

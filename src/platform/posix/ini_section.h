@@ -11,7 +11,8 @@ namespace platform::native {
 // that begin with ";" or "#" are comments, and of two equal keys the first holds.
 class IniSection {
  public:
-  // None when there is no such file or section.
+  // None when there is no such file or section, and when the path names anything but a regular
+  // file of at most a mebibyte: a FIFO, a device, or a file far larger than settings can be.
   static std::optional<IniSection> read(const std::string& path, std::string_view name);
 
   std::optional<std::string> value(std::string_view key) const;

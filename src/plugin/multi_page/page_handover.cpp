@@ -58,7 +58,7 @@ void ScanProcessing::showBand(BandEntry band) {
     }
   }
   if (Canceled()) return enter(PipelineState::Cancelled);
-  // With long-edge binding every second preview is upside down, so no page gets one.
+  // Pages of sheets bound on their long edge come without a preview of their own.
   if (band.page && hasPreviews && !m_job.longEdgeDuplex) m_preview->attachTo(*band.page);
   if (report) RunLuaCallBack(caller, progressTextOf(percent).data());
   if (band.page) finishPage({std::move(band.page), caller != nullptr});
@@ -67,7 +67,8 @@ void ScanProcessing::showBand(BandEntry band) {
 bool ScanProcessing::CreatePreview(const KFBlock& block, const std::string& path, bool writeFile) {
   if (!m_preview) m_preview.emplace(m_job.page, previewSizeOf(m_job.page), Pipeline::MultiPage);
   if (!m_preview->append(block.allLines())) return false;
-  if (m_job.page.needRotateImageOnHost && block.completesPage() && !m_preview->turnUpright()) {
+  if (block.completesPage() &&
+      !m_preview->turnAsThePage(m_job.IsDuplexLongEdgeSecondPage(m_previewPage).value_or(false))) {
     throw BitmapFailure("preview rotate 2");
   }
   return !writeFile || m_preview->write(path);

@@ -57,10 +57,14 @@ bool PreviewBuilder::append(const Lines& lines) {
   return true;
 }
 
-bool PreviewBuilder::turnUpright() {
+bool PreviewBuilder::turnAsThePage(bool isLongEdgeBack) {
+  if (!page_.needRotateImageOnHost && !isLongEdgeBack) return true;
   const LoggedStep step("-- CreateRotated for preview");
-  pad("preview rotate");
-  return turn(preview_, Turn::Quarter);
+  if (page_.needRotateImageOnHost) {
+    pad("preview rotate");
+    if (!turn(preview_, Turn::Quarter)) return false;
+  }
+  return !isLongEdgeBack || turn(preview_, Turn::Half);
 }
 
 bool PreviewBuilder::write(const std::string& path) const {

@@ -33,8 +33,10 @@ class PreviewBuilder {
   // False, and nothing is drawn, when the lines cannot be scaled.
   [[nodiscard]] bool append(const Lines& lines);
 
-  // For the complete preview of a page on its side. False, and it stays so, when it cannot turn.
-  [[nodiscard]] bool turnUpright();
+  // For the complete preview: turns it as its page is turned, a page on its side and the back of a
+  // sheet bound on its long edge, so that it shows the page as the host gets it. False when it
+  // cannot turn.
+  [[nodiscard]] bool turnAsThePage(bool isLongEdgeBack);
 
   // What has been drawn so far, as a JPEG file. False when it cannot be written.
   [[nodiscard]] bool write(const std::string& path) const;

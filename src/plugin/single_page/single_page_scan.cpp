@@ -161,8 +161,11 @@ bool SinglePageScan::WritePreview(const KFBlock& block, bool report) {
   }
   if (!m_previewBitmap->append(block.lines())) return false;
   if (!report) return true;
-  // A preview that cannot be turned is still better than none.
-  if (m_job.page.needRotateImageOnHost) static_cast<void>(m_previewBitmap->turnUpright());
+  if (block.completesPage()) {
+    // A preview that cannot be turned is still better than none.
+    static_cast<void>(
+        m_previewBitmap->turnAsThePage(m_job.IsDuplexLongEdgeSecondPage(0).value_or(false)));
+  }
   return m_previewBitmap->write(previewPath(m_job.previewFolder, {block.percent}));
 }
 

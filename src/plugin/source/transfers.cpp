@@ -94,7 +94,8 @@ Outcome CKFDataMngr::StartGetAllImages(const PreviewRequest& preview) {
 }
 
 Outcome CKFDataMngr::GetNextImage(lua_State* L, Bitmap& page) {
-  if (!m_multiPageStarted || refusesWhileScanning()) return Outcome::Failed;
+  // CallBack may call in from any transfer, not only from one of a job.
+  if (refusesWhileScanning() || !m_multiPageStarted) return Outcome::Failed;
 
   if (m_scanProcessing) {
     // After an exception a page is missing, so the job must not go on.
