@@ -64,11 +64,18 @@ local function checkFolder()
   os.remove(probe)
 end
 
+-- As "Office scanner (Kelvane)", with what the record names; empty when it names neither.
+local function describe(name, maker)
+  if name == "" or maker == "" then return name .. maker end
+  return ("%s (%s)"):format(name, maker)
+end
+
 local function openScanner()
   local scanner = dsm:GetSources()[1]
   if not scanner then fail("No scanner is recorded. The README says how to record one.") end
   local id, name, maker = table.unpack(scanner)
-  print(("Scanner: %s (%s)"):format(name, maker))
+  local description = describe(name, maker)
+  if description ~= "" then print("Scanner: " .. description) end
   check(dsm:OpenSource(id),
         "Cannot open the scanner. Is it switched on and free, and is its address right?")
   opened = true
@@ -129,6 +136,12 @@ while true do
   elseif result == CANCELLED then
     stop(130, ("Cancelled at page %d."):format(saved + 1))
   else
-    fail(("The scan broke off at page %d; the error above says why."):format(saved + 1))
+    local message = ("The scan broke off at page %d; the error above says why."):format(saved + 1)
+    if saved == 0 then
+      -- A scanner that encrypts with another vector sends no page that decodes.
+      message = message .. "\nWith ##err_kf_unknown_error## from a scanner that encrypts, check"
+                .. " KF_CRYPTO_IV (see the README)."
+    end
+    fail(message)
   end
 end
