@@ -30,6 +30,7 @@ TEST(Url, IsTakenApart) {
       {"host?a;;b=/=", "|||host|0 ?a= ?b=/="},
       {"http://[::1]:8080/", "http|||[::1]|8080"},
       {"ftp://host:65536/..//./x", "ftp|||host|0 /. /x"},
+      {"http://host:65535", "http|||host|65535"},
       {"me@host/to?u=http://x", "|me||host|0 /to ?u=http://x"},
   };
   for (const auto& [text, expected] : kCases) EXPECT_EQ(describe(ParseUrl(text)), expected);

@@ -174,11 +174,15 @@ TEST(TwoThirds, KeepsShortBandsAndDropsWhatFillsNoBlock) {
 }
 
 TEST(TwoThirds, TruncatesGreyByTheBlocksPlaceInTheBand) {
-  // A separate pass makes 67 + 33 of 101, and 66 + 33 of 100; a joint pass loses nothing.
+  // A separate pass makes 67 + 33 of 101, and 66 + 33 of 100; a joint pass loses nothing. Lines of
+  // 2, 1 and 2 become 1, 0 and 1 apart across and then 0 together down; together across and apart
+  // down they would become 1.
   Resampler resampler(rmTwoThirds, 0);
   EXPECT_EQ(resampler.feed(3, 3, 8, Bytes(9, 101), fsFirst), Bytes(4, 99));
-  EXPECT_EQ(resampler.feed(3, 6, 8, Bytes(18, 101), fsMiddle),
-            (Bytes{101, 101, 101, 101, 100, 100, 100, 100}));
+  Bytes band(18, 101);
+  band.insert(band.end(), {2, 2, 2, 1, 1, 1, 2, 2, 2});
+  EXPECT_EQ(resampler.feed(3, 9, 8, band, fsMiddle),
+            (Bytes{101, 101, 101, 101, 100, 100, 100, 100, 0, 0, 0, 0}));
   EXPECT_EQ(resampler.answerTo(6, 3, 8, fsMiddle), 0u);
   EXPECT_EQ(resampler.answerTo(3, 3, 24, fsMiddle), kFailed);
 }
