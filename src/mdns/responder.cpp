@@ -39,7 +39,7 @@ void startTimers(mDNS& m) {
 
 Status startPlatform(mDNS& m) try {
   const Status status = m.Platform->mDNSPlatformInit(m);
-  // It runs whatever the platform's status.
+  // It runs whatever the platform's status, and refuses nothing.
   mustSucceed(uDNS_SetupDNSConfig(m));
   return status;
 } catch (const std::bad_alloc&) {
@@ -48,6 +48,7 @@ Status startPlatform(mDNS& m) try {
 
 void stopNatOperations(mDNS& m) {
   while (NATTraversalInfo* operation = m.NATList) {
+    // It heads NATList.
     mustSucceed(mDNS_StopNATOperation_internal(m, *operation));
 
     // Otherwise the release of a record that depends on it would map the port again.

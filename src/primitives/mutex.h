@@ -3,9 +3,10 @@
 #pragma once
 
 #include <atomic>
-#include <cassert>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -45,9 +46,19 @@ class KF_CAPABILITY("mutex") RecursiveMutex {
   }
 
   bool heldByThisThread() const { return owner_ == std::this_thread::get_id(); }
-  // Stops a build with assertions unless this thread holds it. The analysis takes it as held
-  // after this, for code that runs under it where the analysis cannot see it taken.
-  void assertHeld() const KF_ASSERT_CAPABILITY(this) { assert(heldByThisThread()); }
+  // For code that runs under it where the analysis cannot see it taken, which then takes it as
+  // held. `reach` says in a word how the caller came, past the analysis: a build with assertions
+  // stops unless this thread holds it, and names the caller's place and that word.
+  void assertHeld([[maybe_unused]] const char* reach,
+                  [[maybe_unused]] const char* file = __builtin_FILE(),
+                  [[maybe_unused]] int line = __builtin_LINE()) const KF_ASSERT_CAPABILITY(this) {
+#ifndef NDEBUG
+    if (heldByThisThread()) return;
+    std::fprintf(stderr, "%s:%d: entered without the lock that it needs, from a %s\n", file, line,
+                 reach);
+    std::abort();
+#endif
+  }
 
  private:
   void take() {

@@ -30,7 +30,7 @@
 #define KF_TRY_ACQUIRE(...) KF_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 // On a function: it checks at run time that the caller holds the lock, so that the analysis may
 // take the lock as held after it. For the places that the analysis cannot follow: a thread's entry,
-// a callback from outside.
+// what a deleter or a std::function calls, a callback from outside.
 #define KF_ASSERT_CAPABILITY(lock) KF_THREAD_ANNOTATION(assert_capability(lock))
 // On a function: it returns the lock named.
 #define KF_RETURN_CAPABILITY(lock) KF_THREAD_ANNOTATION(lock_returned(lock))

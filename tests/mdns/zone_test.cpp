@@ -290,7 +290,10 @@ TEST(LongLivedQuery, FallsBackToPollingAndReturnsIfThatCanHelp) {
       {0, [](ZoneRig&, Question&) {}, LLQ_Polling},
       {5000,
        [](ZoneRig& rig, Question& q) {
-         for (int denials = 0; q.nta && denials < kMostLabels; ++denials) rig.answer(q.nta, {});
+         for (int denials = 0; q.nta; ++denials) {
+           ASSERT_LT(denials, kMostLabels) << "the lookup never ran out of labels";
+           rig.answer(q.nta, {});
+         }
        },
        LLQ_Polling},
       {5000,

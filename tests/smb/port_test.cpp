@@ -43,7 +43,7 @@ class KernelTest : public testing::Test {
 };
 
 TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   // More channels than there are queues.
   const char channels[8] = {};
   constexpr size_t kSleepers = 2 * sizeof channels;
@@ -67,7 +67,7 @@ TEST_F(KernelTest, AWakeUpReachesAllSleepersOfItsChannelAndNoOther) {
 }
 
 TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   lck_mtx& mutex = *lck_mtx_create();
   const auto isFree = [&] {
     return test::awaitResult(
@@ -84,7 +84,7 @@ TEST_F(KernelTest, ASleepGivesUpItsMutexAndTakesItBackIfAsked) {
 }
 
 TEST_F(KernelTest, AQueueInWhichAThreadSleepsIsNotDestroyed) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   WaitQueue* queue = nullptr;
   ASSERT_EQ(smbp_wait_queue_create(queue), Error::None);
   KernelThread* waker = startThread([&]() KF_REQUIRES(globalLock()) {
@@ -250,7 +250,7 @@ class SocketTest : public KernelTest {
 };
 
 TEST_F(SocketTest, ARefusedConnectLeavesTheSocketUnconnected) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   listener.close();
   EXPECT_EQ(connect(Wait::ForAll), Error::ConnectionRefused);
   EXPECT_NE(connect(), Error::None);
@@ -258,7 +258,7 @@ TEST_F(SocketTest, ARefusedConnectLeavesTheSocketUnconnected) {
 }
 
 TEST_F(SocketTest, AReceiveThatDoesNotWaitAsksForOneUpcall) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   ASSERT_EQ(connect(), Error::None);
   test::Connection server = listener.accept();
   upcalls = 0;
@@ -272,7 +272,7 @@ TEST_F(SocketTest, AReceiveThatDoesNotWaitAsksForOneUpcall) {
 }
 
 TEST_F(SocketTest, AReceiveWaitsForSomeOrAllAndAShutdownEndsOneDirection) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   ASSERT_EQ(connect(Wait::ForAll), Error::None);
   EXPECT_EQ(smbp_sock_connect(*socket, {}), Error::AlreadyInProgress);
   test::Connection server = listener.accept();
@@ -293,7 +293,7 @@ TEST_F(SocketTest, AReceiveWaitsForSomeOrAllAndAShutdownEndsOneDirection) {
 }
 
 TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   ASSERT_EQ(connect(), Error::None);
   const test::Connection server = listener.accept();
   EXPECT_EQ(smbp_sock_setsockopt(*socket, SocketOption::SendTimeout, 2500), smb::Error::None);
@@ -311,6 +311,26 @@ TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
               Error::TimedOut);
   }
   EXPECT_FALSE(smbp_sock_isconnected(socket.get()));
+}
+
+// The analysis does not follow a unique_ptr into its deleter, so only the run-time check stands
+// between a reset without the lock and a close that races the watcher.
+struct SocketDeathTest : SocketTest {
+  SocketDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SocketDeathTest, AResetWithoutTheGlobalLockStopsABuildWithAssertions) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a build without assertions does not check the lock at run time";
+#endif
+  assertGlobalLockHeld("fixture");
+  ASSERT_EQ(smbp_sock_socket({}, socket), Error::None);
+  EXPECT_DEATH(
+      {
+        const Unlocked others(globalLock());
+        socket.reset();
+      },
+      "socket\\.cpp:[0-9]+: entered without the lock that it needs, from a deleter");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class RequestTest : public testing::Test {
 };
 
 TEST_F(RequestTest, ANegotiateAsksForNoSignaturesAndAnOddWordIsNotCounted) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   circuit.headerFlags2 = 0xC805;
   circuit.nextMid = 0x1234;
   smb_rq rq;
@@ -49,7 +49,7 @@ TEST_F(RequestTest, ANegotiateAsksForNoSignaturesAndAnOddWordIsNotCounted) {
 }
 
 TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   circuit.server.capabilities = capability::kLargeWrite;
   for (const auto& [command, count] :
        {std::pair(Command::WriteAndX, 0), {Command::ReadAndX, 0xFFFF}}) {
@@ -63,7 +63,7 @@ TEST_F(RequestTest, AByteCountThatDoesNotFitIsZeroOnlyWhereTheWordsSayIt) {
 }
 
 TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   Circuit looseCircuit;
   Share looseShare, shareOfLooseCircuit;
   looseCircuit.level = Level::Circuit;
@@ -79,9 +79,30 @@ TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
   }
 }
 
+// The analysis does not follow a unique_ptr into the request's destructor, so only the run-time
+// check stands between a reset without the lock and a release that races the I/O thread.
+struct RequestDeathTest : RequestTest {
+  RequestDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(RequestDeathTest, AResetWithoutTheGlobalLockStopsABuildWithAssertions) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a build without assertions does not check the lock at run time";
+#endif
+  assertGlobalLockHeld("fixture");
+  std::unique_ptr<smb_rq> rq;
+  ASSERT_EQ(smb_rq_create(circuit, Command::Echo, context, rq), Error::None);
+  EXPECT_DEATH(
+      {
+        const Unlocked others(globalLock());
+        rq.reset();
+      },
+      "request\\.cpp:[0-9]+: entered without the lock that it needs, from a deleter");
+}
+
 // Each command that sets up a request gives up when that fails, whatever it had to do before.
 TEST_F(RequestTest, ACommandOutsideTheTreeFailsAsItsSetupDoes) {
-  assertGlobalLockHeld();
+  assertGlobalLockHeld("fixture");
   Circuit looseCircuit;
   Share share;
   looseCircuit.level = Level::Circuit;

@@ -146,7 +146,7 @@ class ScriptedServer : public testing::Test {
   // The records behind the client's minor, for what no device command does. They are touched under
   // the global lock.
   smb::Circuit& circuit() {
-    smb::assertGlobalLockHeld();
+    smb::assertGlobalLockHeld("fixture");
     const Bytes address = netbiosAddress(listener.address(), "SERVER");
     smb::NegotiateRecord record{.serverAddressLength = uint32_t(address.size()),
                                 .serverAddress = uintptr_t(address.data())};
@@ -160,7 +160,7 @@ class ScriptedServer : public testing::Test {
   }
 
   smb::Share& share() {
-    smb::assertGlobalLockHeld();
+    smb::assertGlobalLockHeld("fixture");
     return static_cast<smb::Share&>(*circuit().children.at(0));
   }
 

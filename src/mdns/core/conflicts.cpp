@@ -69,10 +69,12 @@ void loseName(mDNS& m, AuthRecord& rr) {
     case RecordKindUnique:
       logError("mDNSCoreReceiveResponse: ProbeCount %d; will deregister %s", rr.ProbeCount,
                rr.resrec);
+      // It is in RecordList, and not yet going.
       mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
       break;
     case RecordKindKnownUnique:
       logError("mDNSCoreReceiveResponse: Unexpected conflict discarding %s", rr.resrec);
+      // It is in RecordList, and not yet going.
       mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Conflict));
       break;
     default:

@@ -33,6 +33,7 @@ void deregisterMarkedDuplicates(mDNS& m) {
   while (AuthRecord* duplicate = findIn(m.DuplicateList, isMarked)) {
     // A proxied record stays in the list, and must not be found again.
     duplicate->ProbeCount = 0;
+    // It was found in DuplicateList.
     mustSucceed(mDNS_Deregister_internal(m, *duplicate, DeregistrationMode::Conflict));
   }
 }
@@ -57,6 +58,7 @@ void withdrawFromZone(mDNS& m, AuthRecord& rr) {
   dropConnection(rr.tcp);
   rr.resrec.RecordType = RecordKindDeregistering;
   m.LocalRemovalsPending = true;
+  // The zone's deregistration refuses no record: one that the zone does not know yet ends at once.
   mustSucceed(uDNS_DeregisterRecord(m, rr));
 }
 

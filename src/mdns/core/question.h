@@ -18,6 +18,8 @@ struct UDPSocket;
 struct ZoneLookup;
 
 constexpr Ticks kDormant = 0;
+// The interval of a question in no list. Its start puts it into one with another interval, and its
+// stop takes it out with this one.
 constexpr Ticks kNotActive = -1;
 constexpr Ticks kInitialQueryInterval = (TicksPerSecond + 2) / 3;
 constexpr Ticks kLongestQueryInterval = seconds(3600);

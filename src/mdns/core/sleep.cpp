@@ -98,6 +98,7 @@ void mDNS_DeactivateNetWake_internal(mDNS& m, NetworkInterfaceInfo& intf) {
     return;
   }
   logProxy("DeactivateNetWake for %s (%#a)", intf.InterfaceName, intf.Address);
+  // The browse and each resolve that is not kNotActive are in their lists.
   mustSucceed(mDNS_StopQuery_internal(m, intf.WakeBrowse));
   for (Question& resolve : intf.proxyResolves) {
     if (resolve.ThisQInterval != kNotActive) mustSucceed(mDNS_StopQuery_internal(m, resolve));

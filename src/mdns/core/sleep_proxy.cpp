@@ -230,6 +230,7 @@ void ScheduleWakeupForList(mDNS& m, InterfaceId id, const OwnerData& owner, Auth
   for (AuthRecord& rr : each(first)) {
     if (!belongsTo(rr, owner, id) || rr.kind() == RecordKindDeregistering) continue;
     logInfo("ScheduleWakeupForList: Scheduling wakeup packets for %s", rr.resrec);
+    // It is in the list being walked, and not yet going.
     mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
   }
 }

@@ -68,13 +68,15 @@ void CheckSuppressUnusableQuestions(mDNS& m) {
     }
     q->SuppressQuery = !q->SuppressQuery;
     if (takeBackAnswers(m, *q)) {
+      // It outlived the removal of its answers, so it is still in QuestionList.
       mustSucceed(mDNS_StopQuery_internal(m, *q));
       stopped.push_back(q);
     } else {
       logInfo("CheckSuppressUnusableQuestions: Question deleted while delivering RMV events");
     }
   }
-  // They start again as they were.
+  // They start again as they were, which nothing refuses: each is out of its list again, its name
+  // was taken before, and the responder has its cache.
   for (auto q = stopped.rbegin(); q != stopped.rend(); ++q) {
     mustSucceed(mDNS_StartQuery_internal(m, **q));
   }

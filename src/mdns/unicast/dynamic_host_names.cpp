@@ -59,6 +59,7 @@ void advertise(mDNS& m, AuthRecord& rr, const char* note = "") {
 void askForExternalAddress(mDNS& m, DynamicHostName& host) {
   endNatOperation(m, host.addressRequest);
   host.addressRequest = {.clientCallback = RegisterHostnameRecord, .clientContext = &host};
+  // It has just been ended, so it is not in NATList.
   mustSucceed(mDNS_StartNATOperation_internal(m, host.addressRequest));
 }
 
@@ -152,6 +153,7 @@ void republish(mDNS& m, DynamicHostName& host) {
   const auto withdrawIfStale = [&](AuthRecord& rr, const IpAddress& address) {
     if (rr.kind() <= RecordKindDeregistering || holds(rr, address)) return;
     logInfo("mDNS_SetPrimaryInterfaceInfo deregistering %s", rr.resrec);
+    // It is registered, and not yet going.
     mustSucceed(mDNS_Deregister_internal(m, rr, DeregistrationMode::Normal));
   };
   withdrawIfStale(host.ipv4Record, m.AdvertisedAddrV4);
@@ -313,6 +315,7 @@ void mDNS_SetPrimaryInterfaceInfo(mDNS& m, const IpAddress* v4, const IpAddress*
             m.retryGetAddr - m.timenow, m.timenow);
   }
   if (m.ReverseQuestion.ThisQInterval != kNotActive) {
+    // It is not kNotActive, so it is in its list.
     mustSucceed(mDNS_StopQuery_internal(m, m.ReverseQuestion));
   }
   m.StaticName = {};

@@ -236,6 +236,7 @@ void startEventPortMapping(mDNS& m) {
               .RequestedPort = m.UnicastPortV4,
               .clientCallback = LLQNATCallback,
               .clientContext = &m};
+  // It was not running, so it is not in NATList.
   mustSucceed(mDNS_StartNATOperation_internal(m, m.LLQNAT));
 }
 

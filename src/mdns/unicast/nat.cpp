@@ -5,6 +5,7 @@
 
 #include "mdns/core/state.h"
 #include "mdns/log.h"
+#include "mdns/must_succeed.h"
 #include "mdns/wire/message_writer.h"
 #include "primitives/byte_reader.h"
 
@@ -164,10 +165,10 @@ Status mDNS_StopNATOperation_internal(mDNS& m, NATTraversalInfo& operation) {
 }
 
 void endNatOperation(mDNS& m, NATTraversalInfo& operation) {
-  // A running operation is in NATList, except after the exit has taken every operation out of it,
-  // and then there is nothing left to stop.
-  if (std::exchange(operation.clientContext, nullptr)) {
-    static_cast<void>(mDNS_StopNATOperation_internal(m, operation));
+  // The exit takes every operation out of NATList and leaves it marked as running: one that is
+  // ended after that has nothing left to stop.
+  if (std::exchange(operation.clientContext, nullptr) && isListed(m.NATList, operation)) {
+    mustSucceed(mDNS_StopNATOperation_internal(m, operation));
   }
 }
 

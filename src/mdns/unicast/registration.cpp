@@ -136,6 +136,7 @@ void RecordRegistrationGotZoneData(mDNS& m, Status status, ZoneLookup& lookup) {
 
   rr.inPrivateZone = lookup.isPrivate;
   if (rr.state == regState_DeregPending) {
+    // The zone's deregistration refuses no record.
     mustSucceed(uDNS_DeregisterRecord(m, rr));
     return;
   }

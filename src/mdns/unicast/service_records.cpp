@@ -243,6 +243,7 @@ void StartRecordNatMap(mDNS& m, AuthRecord& srv) {
                  .RequestedPort = servicePortOf(rr),
                  .clientCallback = CompleteRecordNatMap,
                  .clientContext = &srv};
+  // It has just been ended, so it is not in NATList.
   mustSucceed(mDNS_StartNATOperation_internal(m, srv.mapping));
 }
 

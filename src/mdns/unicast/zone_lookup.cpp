@@ -107,6 +107,7 @@ ZoneLookup* StartGetZoneData(mDNS& m, NameView name, ZoneService service, ZoneCa
 
 void CancelGetZoneData(mDNS& m, ZoneLookup* lookup) {
   if (lookup->question.ThisQInterval != kNotActive) {
+    // It is not kNotActive, so it is in its list.
     mustSucceed(mDNS_StopQuery_internal(m, lookup->question));
   }
   checkStopped(lookup->question, "CancelGetZoneData");

@@ -59,6 +59,7 @@ class [[nodiscard]] Use {
   Use(const Use&) = delete;
   Use& operator=(const Use&) = delete;
   ~Use() KF_REQUIRES(globalLock()) {
+    assertGlobalLockHeld("container");
     if (object_) smb_co_rele(*object_, context_);
   }
 

@@ -247,7 +247,10 @@ Error smb_sm_check_circuit(Circuit& circuit) {
 
 void smb_vc_reconnect_rel(Circuit& circuit) {
   constexpr auto kPause = std::chrono::seconds(1);
-  const auto release = [&circuit]() KF_REQUIRES(globalLock()) { smb_co_rele(circuit, Context{}); };
+  const auto release = [&circuit]() KF_REQUIRES(globalLock()) {
+    assertGlobalLockHeld("thread");
+    smb_co_rele(circuit, Context{});
+  };
   KernelThread* thread = nullptr;
   for (Error error; failed(error = smbp_kernel_thread_start(release, thread));) {
     debugPrint("!ERROR! %s: Starting the reconnect vc release thread failed! %d\n", __func__,

@@ -124,6 +124,7 @@ void smb_iod_run_once(IoThread& io) KF_REQUIRES(globalLock()) {
 }
 
 void run(IoThread& io) KF_REQUIRES(globalLock()) {
+  assertGlobalLockHeld("thread");
   while (!io.shutdown) {
     io.hasWork = false;
     // A shortage there has marked the circuit dead, which the loop sees.
@@ -167,6 +168,7 @@ Error smb_iod_post_event(IoThread& io, IoEvent event, const Context* caller) {
 }
 
 void smb_iod_transport_upcall(IoThread& io) {
+  assertGlobalLockHeld("upcall");
   io.hasWork = true;
   smbp_wakeup(&io);
 }

@@ -160,6 +160,7 @@ void smb_iod_reconnect(IoThread& io) {
 }
 
 Error smb_iod_should_give_up(Circuit& circuit) {
+  assertGlobalLockHeld("callback");
   IoThread& io = circuit.io;
   if (!io.reconnecting) {
     const bool interrupted = circuit.connectOptions && circuit.connectOptions->interrupted;

@@ -100,6 +100,7 @@ Error smb_rq_create(ConnectionObject& target, Command command, const Context& co
 }
 
 void smb_rq_release(smb_rq& rq) {
+  assertGlobalLockHeld("deleter");
   if (!rq.circuit) return;
   smb_iod_dequeue_rq(rq);
   rq.circuit->midsInUse.erase(rq.mid);

@@ -21,11 +21,14 @@ using platform::Instant;
 
 lck_mtx& globalLock();
 
-// For code that runs under the global lock where the analysis cannot see it taken, such as one
-// that an object holds for the whole of its caller's scope. Everywhere else the functions that need
-// the lock say so, and the analysis checks their callers.
-inline void assertGlobalLockHeld() KF_ASSERT_CAPABILITY(globalLock()) {
-  lck_mtx_assert_held(globalLock());
+// The functions that need the global lock say so, and the analysis checks their callers. It cannot
+// see a caller that comes through a deleter, a std::function or a thread's start, nor a lock that
+// an object holds for the whole of its caller's scope: a function that such a caller reaches checks
+// the lock here as well, with `reach` naming the way in a word, and a build with assertions stops
+// there when the lock is not held.
+inline void assertGlobalLockHeld(const char* reach, const char* file = __builtin_FILE(),
+                                 int line = __builtin_LINE()) KF_ASSERT_CAPABILITY(globalLock()) {
+  lck_mtx_assert_held(globalLock(), reach, file, line);
 }
 
 // Sleeps and threads work between these two. The stop returns when every thread has ended.

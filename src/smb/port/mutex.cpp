@@ -31,9 +31,9 @@ void lck_mtx_unlock(lck_mtx& mutex) KF_NO_THREAD_SAFETY_ANALYSIS {
   if (mutex.section) mutex.section->unlock();
 }
 
-void lck_mtx_assert_held(const lck_mtx& mutex) {
+void lck_mtx_assert_held(const lck_mtx& mutex, const char* reach, const char* file, int line) {
   assert(mutex.section);
-  mutex.section->assertHeld();
+  mutex.section->assertHeld(reach, file, line);
 }
 
 lck_mtx* lck_mtx_create() {

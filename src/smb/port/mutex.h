@@ -20,8 +20,9 @@ void lck_mtx_lock(lck_mtx& mutex) KF_ACQUIRE(mutex);
 void lck_mtx_unlock(lck_mtx& mutex) KF_RELEASE(mutex);
 
 // Tells the analysis that this thread holds the mutex, where it cannot see that, and checks it in
-// a build with assertions.
-void lck_mtx_assert_held(const lck_mtx& mutex) KF_ASSERT_CAPABILITY(mutex);
+// a build with assertions, as primitives::RecursiveMutex::assertHeld does.
+void lck_mtx_assert_held(const lck_mtx& mutex, const char* reach, const char* file, int line)
+    KF_ASSERT_CAPABILITY(mutex);
 
 // A mutex on the heap, ready for use; null when there is no memory for it.
 lck_mtx* lck_mtx_create();

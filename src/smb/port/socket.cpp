@@ -179,6 +179,7 @@ void watchOneRound() KF_REQUIRES(globalLock()) {
 }
 
 void smbp_socket_upcall_thread() KF_REQUIRES(globalLock()) {
+  assertGlobalLockHeld("thread");
   while (!watcher->exit) {
     try {
       watchOneRound();
@@ -286,6 +287,7 @@ Error smbp_sock_socket(std::function<void()> upcall, Socket& socket) {
 }
 
 void smbp_sock_close(SocketRecord* socket) {
+  assertGlobalLockHeld("deleter");
   const std::unique_ptr<SocketRecord> owner(socket);
   if (!isServing(__func__)) return;
   socket->upcall = nullptr;
