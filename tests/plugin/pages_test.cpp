@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "plugin/scan_test.h"
 #include "support/color_profile.h"
 
@@ -11,7 +13,8 @@ using simulator::PageDesign;
 using Pages = EachWay;
 INSTANTIATE_TEST_SUITE_P(By, Pages, testing::ValuesIn(kWays), wayName);
 
-// Shades that enlarging and coding hardly change, and in which any shift, turn or swap shows.
+// Shades that enlarging and coding hardly change, and in which any shift, turn or swap shows. The
+// white corner of a bilevel page ends on a whole byte at every width that is scanned here.
 Image drawRamps(const PageDesign& design) {
   Image image(design.width, design.height, design.mode);
   const size_t channels = design.mode == ColorMode::Color ? 3 : 1;
@@ -19,7 +22,7 @@ Image drawRamps(const PageDesign& design) {
     const size_t x = i % image.bytesPerLine() * 100 / image.bytesPerLine();
     const size_t y = i / image.bytesPerLine() * 100 / image.height;
     image.bytes[i] =
-        uint8_t(isBilevel(design.mode) ? (x < 25 && y < 50 ? 0xFF : 0)
+        uint8_t(isBilevel(design.mode) ? (x < 20 && y < 50 ? 0xFF : 0)
                                        : x / 2 + y + 20 * (i % channels) + 10 * design.number);
   }
   return image;
@@ -60,25 +63,30 @@ TEST_P(Pages, EqualWhatWasServedInEveryModeCodingAndOrientation) {
 }
 
 TEST_P(Pages, AreEnlargedToTheLastLineWhenTheScannerOffersLess) {
-  settings.model.resolutions = {100};
   settings.paper = {.sheets = 2, .draw = drawRamps};
-  for (const char* mode : {"TWPT_RGB", "TWPT_GRAY", "TWPT_BW"}) {
-    for (const uint16_t blockLines : {1, 25}) {
-      SCOPED_TRACE(testing::Message() << mode << " in blocks of " << blockLines);
-      settings.coding.blockLines = blockLines;
-      ScanRig rig(settings);
-      rig.open(std::string(kFeeder) + "dsm:SetResolution(400) dsm:SetColorMode('" + mode + "')");
-      rig.scan(way, "out");
-      ASSERT_THAT(rig.pages(), testing::Not(IsEmpty()));
+  for (const auto& [scanned, asked, factor] :
+       {std::tuple{100u, 400u, 4u}, {75u, 600u, 8u}, {75u, 1200u, 16u}}) {
+    settings.model.resolutions = {scanned};
+    for (const char* mode : {"TWPT_RGB", "TWPT_GRAY", "TWPT_BW"}) {
+      for (const uint16_t blockLines : {1, 25}) {
+        SCOPED_TRACE(testing::Message() << asked << " from " << scanned << ", " << mode
+                                        << " in blocks of " << blockLines);
+        settings.coding.blockLines = blockLines;
+        ScanRig rig(settings);
+        rig.open("dsm:SetPaperSource('ADF') dsm:SetResolution(" + std::to_string(asked) +
+                 ") dsm:SetColorMode('" + mode + "')");
+        rig.scan(way, "out");
+        ASSERT_THAT(rig.pages(), testing::Not(IsEmpty()));
 
-      PageDesign design = rig.scanner.pages().back().design;
-      design.width *= 4;
-      design.height *= 4;
-      const Image expected = drawRamps(design);
-      const Image page = imageOf(*rig.pages().back());
-      ASSERT_LE(difference(page, expected), 1);
-      EXPECT_NEAR(page.bytes.back(), expected.bytes.back(), 2);
-      EXPECT_EQ(rig.pages().back()->Resolution(), 400);
+        PageDesign design = rig.scanner.pages().back().design;
+        design.width *= factor;
+        design.height *= factor;
+        const Image expected = drawRamps(design);
+        const Image page = imageOf(*rig.pages().back());
+        ASSERT_LE(difference(page, expected), 1);
+        EXPECT_NEAR(page.bytes.back(), expected.bytes.back(), 2);
+        EXPECT_EQ(rig.pages().back()->Resolution(), int(asked));
+      }
     }
   }
 }
