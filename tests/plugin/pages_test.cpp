@@ -174,6 +174,45 @@ TEST_F(ScanTest, SidesAreCountedFromTheStartOfTheSession) {
   expectServedPages(rig, 6);
 }
 
+// Choosing the long edge tells the plug-in that the next page is a front, also between the two
+// sides of a sheet, while the session stays open.
+TEST_F(ScanTest, ChoosingTheLongEdgeAgainMakesTheNextPageAFront) {
+  settings.paper = {.sheets = 2, .longEdge = true};
+  settings.model.pageCount = false;  // so that the rest of the stack outlives a job of one page
+  constexpr char kPick[] = "dsm:SetPaperSource('Duplex (LongEdge)') ";
+  constexpr char kGetImage[] = "dsm:InitTransfer() return dsm:GetImage()";
+  const struct {
+    const char* first;  // brings the front of the first sheet
+    std::string between;
+    bool isFront;  // what the plug-in takes the next page for
+  } cases[] = {
+      {kGetImage, kPick, true},
+      {kGetImage, std::string("dsm:CloseTransfer() ") + kPick + "dsm:InitTransfer()", true},
+      {kGetImage, "dsm:CloseTransfer() dsm:InitTransfer()", false},
+      {"dsm:InitTransfer(1) dsm:StartGetAllImages() return dsm:GetNextImage()",
+       std::string(kPick) + "dsm:CloseTransfer() dsm:InitTransfer()", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ", " << c.between);
+    ScanRig rig(settings);
+    rig.open(std::string(kPick) + "dsm:SetResolution(100)");
+    EXPECT_EQ(rig.run(c.first), "page, 0");
+    rig.run(c.between);
+    EXPECT_EQ(rig.call("GetImage()"), "page, 0");
+    EXPECT_EQ(rig.call("GetImage()"), "page, 0");
+    ASSERT_EQ(rig.pages().size(), 3u);
+    EXPECT_EQ(difference(imageOf(*rig.pages()[0]), rig.served(0)), 0);
+
+    // The scanner sends the back upside down. Only a page taken for a back is turned.
+    const simulator::Image sentBack = rig.scanner.sentImage(rig.scanner.pages().at(1));
+    const simulator::Image nextFront = rig.served(2);
+    EXPECT_EQ(difference(imageOf(*rig.pages()[1]), c.isFront ? sentBack : rig.served(1)), 0);
+    EXPECT_EQ(difference(imageOf(*rig.pages()[2]),
+                         c.isFront ? simulator::turnedClockwise(nextFront, 2) : nextFront),
+              0);
+  }
+}
+
 TEST_F(ScanTest, AfterACancelledFrontSideComesTheBack) {
   settings.paper = {.sheets = 1, .longEdge = true};
   ScanRig rig(settings);

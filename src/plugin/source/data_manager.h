@@ -125,6 +125,7 @@ class CKFDataMngr {
 
   std::optional<unsigned> m_pagesLeft = 0;  // none: no limit
   bool m_scanning = false;                  // a call waits for pages
+  unsigned m_longEdgeChoicesAtStart = 0;    // as the last page or job found them when it began
 
   // The job of StartGetAllImages, and once that is gone, what GetNextImage has to say of it.
   bool m_multiPageStarted = false;

@@ -136,6 +136,7 @@ QTRXStatus CKFDataMngr::positionNextPage() {
 }
 
 ScanJob CKFDataMngr::describeJob(const PreviewRequest& preview, Pipeline pipeline) {
+  m_longEdgeChoicesAtStart = m_settings.m_longEdgeChoices;
   const bool isDuplex = m_actualParameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE;
   return {.session = *m_session,
           .callback = m_callback,
@@ -185,7 +186,11 @@ QTRXStatus CKFDataMngr::scanAllPages(lua_State* L, const PreviewRequest& preview
 
 void CKFDataMngr::stop(ScanProcessing& job) noexcept {
   job.Stop();
-  m_settings.m_backSide = job.endsBeforeBackSide();
+  // A job counts the sides only until the script says which comes next, as it may between the pages
+  // of StartGetAllImages, or from CallBack.
+  if (m_settings.m_longEdgeChoices == m_longEdgeChoicesAtStart) {
+    m_settings.m_backSide = job.endsBeforeBackSide();
+  }
 }
 
 void CKFDataMngr::releasePipeline(QTRXStatus ending) noexcept {
