@@ -85,9 +85,13 @@ class CKFDataMngr {
 
   void Initialize(std::string applicationPath);
   void Uninitialize() noexcept;
-  bool isSessionInUse();
+  // A script that has counted the pages of StartGetAllImages need not ask for one more to end the
+  // job: what wants the session next ends it first, once it has handed over all of them.
+  void releaseFinishedJob();
+  // By a call that waits for pages, or by a job of StartGetAllImages.
+  bool isSessionInUse() const { return m_scanning || m_scanProcessing != nullptr; }
   // Acquire leaves no page count, so transfers ask this before they look at theirs.
-  bool refusesWhileInUse();
+  bool refusesWhileInUse() const;
   QTRXStatus watchingForCancel(const std::function<QTRXStatus()>& operation);
   QTRXStatus watchingPanelWait(const std::function<QTRXStatus()>& operation);
   QTRXStatus openSession();

@@ -40,6 +40,7 @@ bool CKFDataMngr::CloseTransfer() {
 }
 
 Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   // Every Acquire starts a session of its own, whatever the last one leaves behind.
   if (m_session->isOpened()) static_cast<void>(closeSession());
@@ -54,6 +55,7 @@ Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap
 }
 
 Outcome CKFDataMngr::GetImage(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   Outcome outcome = positionPage();
@@ -67,6 +69,7 @@ Outcome CKFDataMngr::GetImage(lua_State* L, const PreviewRequest& preview, Bitma
 
 Outcome CKFDataMngr::GetAllImages(lua_State* L, const PreviewRequest& preview,
                                   std::vector<Bitmap>& pages) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   Outcome outcome = positionPage();
@@ -78,6 +81,7 @@ Outcome CKFDataMngr::GetAllImages(lua_State* L, const PreviewRequest& preview,
 }
 
 Outcome CKFDataMngr::StartGetAllImages(const PreviewRequest& preview) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   const Outcome outcome = positionPage();
