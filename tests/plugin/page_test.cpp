@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "plugin/multi_page/enlarger.h"
 #include "plugin/page/kf_block.h"
 #include "plugin/page/page_builder.h"
@@ -33,6 +36,20 @@ Bytes bytesIn(const RasterSlab& bitmap) {
   return {lines.data(), lines.data() + bitmap.Height() * bitmap.BytesPerLine()};
 }
 
+// The page that the enlarger makes of the grey pixels 00 40 over 80 c0, fed `linesAtOnce` at a
+// time.
+Bytes enlargedSquare(uint32_t xExponent, uint32_t yExponent, uint32_t linesAtOnce) {
+  const Bytes source = fromHex("0040 80c0");
+  const PageLayout layout = pageOf({2u << xExponent, 2u << yExponent}, kGray, xExponent, yExponent);
+  PageBuilder page(layout);
+  Enlarger enlarger(layout, page);
+  for (uint32_t line = 0; line < 2; line += linesAtOnce) {
+    enlarger.Resample({&source[2 * line], {2, linesAtOnce}, 2});
+  }
+  enlarger.flush();
+  return bytesIn(*page.finish(false));
+}
+
 TEST(PageLayout, FollowsTheResolutionThatIsScannedTimesTheFactors) {
   const struct {
     uint32_t requested;
@@ -47,6 +64,13 @@ TEST(PageLayout, FollowsTheResolutionThatIsScannedTimesTheFactors) {
       {700, {0, false, 300, 300}, {5100, 6600}, 600, 1, 1},
       {1200, {0, false, 600, 300}, {10200, 13200}, 1200, 1, 2},
       {1200, {0, true, 600, 300}, {13200, 10200}, 1200, 2, 1},
+      {600, {0, false, 75, 75}, {5104, 6600}, 600, 3, 3},
+      {1200, {0, false, 75, 75}, {10208, 13200}, 1200, 4, 4},
+      {600, {0, false, 600, 75}, {5100, 6600}, 600, 0, 3},
+      {1200, {0, false, 75, 1200}, {10208, 13200}, 1200, 4, 0},
+      {2400, {0, false, 300, 600}, {20400, 26400}, 2400, 3, 2},
+      {1200, {0, true, 150, 75}, {13200, 10200}, 1200, 4, 3},
+      {900, {0, false, 75, 75}, {638, 825}, 75, 0, 0},
       {3200, {0, false, 100, 100}, {850, 1100}, 100, 0, 0},
   };
   const QTRXScanParameters letter = {.areaWidth = {8, 50}, .areaHeight = {11, 0}};
@@ -56,8 +80,12 @@ TEST(PageLayout, FollowsTheResolutionThatIsScannedTimesTheFactors) {
               std::tie(c.size, c.resolution, c.xExponent, c.yExponent))
         << c.requested << " from " << c.actual.xResolution;
   }
-  EXPECT_EQ(layOutPage(letter, {}, 300, Pipeline::SinglePage).size.width, 2552u);
-  EXPECT_EQ(layOutPage(letter, {}, 300, Pipeline::MultiPage).size.width, 2550u);
+  // A single page is enlarged from whole pixels, a job's are rounded at the resolution asked for.
+  for (const auto& [requested, single, multi] :
+       {std::tuple{300u, 2552u, 2550u}, {600u, 5104u, 5100u}, {1200u, 10208u, 10200u}}) {
+    EXPECT_EQ(layOutPage(letter, {}, requested, Pipeline::SinglePage).size.width, single);
+    EXPECT_EQ(layOutPage(letter, {}, requested, Pipeline::MultiPage).size.width, multi);
+  }
 }
 
 TEST(PageLayout, KeepsToTheLimitsOfA32BitProcess) {
@@ -145,7 +173,6 @@ TEST(PageBuilder, CutsWhatIsTooMuchAndFillsWhatIsMissingWithWhite) {
 }
 
 TEST(Enlarger, GivesEveryLineHoweverThePageIsCut) {
-  const Bytes source = fromHex("0040 80c0");
   const struct {
     uint32_t xExponent, yExponent;
     const char* page;
@@ -158,15 +185,30 @@ TEST(Enlarger, GivesEveryLineHoweverThePageIsCut) {
   };
   for (const auto& c : cases) {
     for (const uint32_t linesAtOnce : {1u, 2u}) {
-      const PageLayout layout =
-          pageOf({2u << c.xExponent, 2u << c.yExponent}, kGray, c.xExponent, c.yExponent);
-      PageBuilder page(layout);
-      Enlarger enlarger(layout, page);
-      for (uint32_t line = 0; line < 2; line += linesAtOnce) {
-        enlarger.Resample({&source[2 * line], {2, linesAtOnce}, 2});
+      EXPECT_EQ(enlargedSquare(c.xExponent, c.yExponent, linesAtOnce), fromHex(c.page))
+          << c.page << ", " << linesAtOnce;
+    }
+  }
+}
+
+TEST(Enlarger, ReachesEightAndSixteenTimesTheScannedResolution) {
+  const std::pair<uint32_t, uint32_t> exponents[] = {{3, 0}, {0, 3}, {4, 0}, {0, 4}, {3, 3},
+                                                     {4, 4}, {4, 1}, {2, 3}, {3, 4}};
+  for (const auto& [xExponent, yExponent] : exponents) {
+    // From each pixel to the next in as many steps as the factor, and the last ones repeated. The
+    // steps of 0x40 across and 0x80 down divide evenly.
+    const uint32_t xFactor = 1u << xExponent;
+    const uint32_t yFactor = 1u << yExponent;
+    Bytes expected;
+    for (uint32_t y = 0; y < 2 * yFactor; ++y) {
+      for (uint32_t x = 0; x < 2 * xFactor; ++x) {
+        expected.push_back(
+            uint8_t(0x40 * std::min(x, xFactor) / xFactor + 0x80 * std::min(y, yFactor) / yFactor));
       }
-      enlarger.flush();
-      EXPECT_EQ(bytesIn(*page.finish(false)), fromHex(c.page)) << c.page << ", " << linesAtOnce;
+    }
+    for (const uint32_t linesAtOnce : {1u, 2u}) {
+      EXPECT_EQ(enlargedSquare(xExponent, yExponent, linesAtOnce), expected)
+          << xExponent << ", " << yExponent << ", " << linesAtOnce;
     }
   }
 }

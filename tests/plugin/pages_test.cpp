@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "plugin/scan_test.h"
 #include "support/color_profile.h"
 
@@ -11,7 +13,8 @@ using simulator::PageDesign;
 using Pages = EachWay;
 INSTANTIATE_TEST_SUITE_P(By, Pages, testing::ValuesIn(kWays), wayName);
 
-// Shades that enlarging and coding hardly change, and in which any shift, turn or swap shows.
+// Shades that enlarging and coding hardly change, and in which any shift, turn or swap shows. The
+// white corner of a bilevel page ends on a whole byte at every width that is scanned here.
 Image drawRamps(const PageDesign& design) {
   Image image(design.width, design.height, design.mode);
   const size_t channels = design.mode == ColorMode::Color ? 3 : 1;
@@ -19,7 +22,7 @@ Image drawRamps(const PageDesign& design) {
     const size_t x = i % image.bytesPerLine() * 100 / image.bytesPerLine();
     const size_t y = i / image.bytesPerLine() * 100 / image.height;
     image.bytes[i] =
-        uint8_t(isBilevel(design.mode) ? (x < 25 && y < 50 ? 0xFF : 0)
+        uint8_t(isBilevel(design.mode) ? (x < 20 && y < 50 ? 0xFF : 0)
                                        : x / 2 + y + 20 * (i % channels) + 10 * design.number);
   }
   return image;
@@ -60,25 +63,30 @@ TEST_P(Pages, EqualWhatWasServedInEveryModeCodingAndOrientation) {
 }
 
 TEST_P(Pages, AreEnlargedToTheLastLineWhenTheScannerOffersLess) {
-  settings.model.resolutions = {100};
   settings.paper = {.sheets = 2, .draw = drawRamps};
-  for (const char* mode : {"TWPT_RGB", "TWPT_GRAY", "TWPT_BW"}) {
-    for (const uint16_t blockLines : {1, 25}) {
-      SCOPED_TRACE(testing::Message() << mode << " in blocks of " << blockLines);
-      settings.coding.blockLines = blockLines;
-      ScanRig rig(settings);
-      rig.open(std::string(kFeeder) + "dsm:SetResolution(400) dsm:SetColorMode('" + mode + "')");
-      rig.scan(way, "out");
-      ASSERT_THAT(rig.pages(), testing::Not(IsEmpty()));
+  for (const auto& [scanned, asked, factor] :
+       {std::tuple{100u, 400u, 4u}, {75u, 600u, 8u}, {75u, 1200u, 16u}}) {
+    settings.model.resolutions = {scanned};
+    for (const char* mode : {"TWPT_RGB", "TWPT_GRAY", "TWPT_BW"}) {
+      for (const uint16_t blockLines : {1, 25}) {
+        SCOPED_TRACE(testing::Message() << asked << " from " << scanned << ", " << mode
+                                        << " in blocks of " << blockLines);
+        settings.coding.blockLines = blockLines;
+        ScanRig rig(settings);
+        rig.open("dsm:SetPaperSource('ADF') dsm:SetResolution(" + std::to_string(asked) +
+                 ") dsm:SetColorMode('" + mode + "')");
+        rig.scan(way, "out");
+        ASSERT_THAT(rig.pages(), testing::Not(IsEmpty()));
 
-      PageDesign design = rig.scanner.pages().back().design;
-      design.width *= 4;
-      design.height *= 4;
-      const Image expected = drawRamps(design);
-      const Image page = imageOf(*rig.pages().back());
-      ASSERT_LE(difference(page, expected), 1);
-      EXPECT_NEAR(page.bytes.back(), expected.bytes.back(), 2);
-      EXPECT_EQ(rig.pages().back()->Resolution(), 400);
+        PageDesign design = rig.scanner.pages().back().design;
+        design.width *= factor;
+        design.height *= factor;
+        const Image expected = drawRamps(design);
+        const Image page = imageOf(*rig.pages().back());
+        ASSERT_LE(difference(page, expected), 1);
+        EXPECT_NEAR(page.bytes.back(), expected.bytes.back(), 2);
+        EXPECT_EQ(rig.pages().back()->Resolution(), int(asked));
+      }
     }
   }
 }
@@ -164,6 +172,45 @@ TEST_F(ScanTest, SidesAreCountedFromTheStartOfTheSession) {
   rig.call("GetAllImages()");
   rig.call("GetImage()");
   expectServedPages(rig, 6);
+}
+
+// Choosing the long edge tells the plug-in that the next page is a front, also between the two
+// sides of a sheet, while the session stays open.
+TEST_F(ScanTest, ChoosingTheLongEdgeAgainMakesTheNextPageAFront) {
+  settings.paper = {.sheets = 2, .longEdge = true};
+  settings.model.pageCount = false;  // so that the rest of the stack outlives a job of one page
+  constexpr char kPick[] = "dsm:SetPaperSource('Duplex (LongEdge)') ";
+  constexpr char kGetImage[] = "dsm:InitTransfer() return dsm:GetImage()";
+  const struct {
+    const char* first;  // brings the front of the first sheet
+    std::string between;
+    bool isFront;  // what the plug-in takes the next page for
+  } cases[] = {
+      {kGetImage, kPick, true},
+      {kGetImage, std::string("dsm:CloseTransfer() ") + kPick + "dsm:InitTransfer()", true},
+      {kGetImage, "dsm:CloseTransfer() dsm:InitTransfer()", false},
+      {"dsm:InitTransfer(1) dsm:StartGetAllImages() return dsm:GetNextImage()",
+       std::string(kPick) + "dsm:CloseTransfer() dsm:InitTransfer()", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ", " << c.between);
+    ScanRig rig(settings);
+    rig.open(std::string(kPick) + "dsm:SetResolution(100)");
+    EXPECT_EQ(rig.run(c.first), "page, 0");
+    rig.run(c.between);
+    EXPECT_EQ(rig.call("GetImage()"), "page, 0");
+    EXPECT_EQ(rig.call("GetImage()"), "page, 0");
+    ASSERT_EQ(rig.pages().size(), 3u);
+    EXPECT_EQ(difference(imageOf(*rig.pages()[0]), rig.served(0)), 0);
+
+    // The scanner sends the back upside down. Only a page taken for a back is turned.
+    const simulator::Image sentBack = rig.scanner.sentImage(rig.scanner.pages().at(1));
+    const simulator::Image nextFront = rig.served(2);
+    EXPECT_EQ(difference(imageOf(*rig.pages()[1]), c.isFront ? sentBack : rig.served(1)), 0);
+    EXPECT_EQ(difference(imageOf(*rig.pages()[2]),
+                         c.isFront ? simulator::turnedClockwise(nextFront, 2) : nextFront),
+              0);
+  }
 }
 
 TEST_F(ScanTest, AfterACancelledFrontSideComesTheBack) {

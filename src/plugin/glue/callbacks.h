@@ -38,7 +38,7 @@ void RunLuaCallBack(lua_State* L, const char* text) noexcept;
 // CallBack runs under the Lua lock, as may a finalizer, and either may call a function whose
 // threads need that lock for their reports. This lends it to them for as long as it lives. For the
 // host's thread, while no other is in CallBack.
-class LuaLockLoan {
+class [[nodiscard]] LuaLockLoan {
  public:
   LuaLockLoan();
   LuaLockLoan(const LuaLockLoan&) = delete;

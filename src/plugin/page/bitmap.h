@@ -51,7 +51,7 @@ Bitmap makeBitmap(Size size, ImageFormat format, int resolution, Keeping keeping
 
 // Lines of a bitmap, locked for as long as this lives: to be written, or if `Slab` is const, read.
 template <typename Slab>
-class LineLock {
+class [[nodiscard]] LineLock {
  public:
   using Byte = std::conditional_t<std::is_const_v<Slab>, const uint8_t, uint8_t>;
 

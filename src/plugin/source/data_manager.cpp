@@ -17,6 +17,12 @@ namespace {
 // It lists features that it does not have, and lengths that are not its own.
 constexpr char kSpecialModel[] = "Kelvane QMF-410x Series";
 
+// True, after its error key, when `busy`.
+bool refusesAsBusy(bool busy) {
+  if (busy) ErrorOutput(error_key::kKfBusy);
+  return busy;
+}
+
 }  // namespace
 
 void CKFDataMngr::Initialize(std::string applicationPath) {
@@ -31,10 +37,7 @@ void CKFDataMngr::Uninitialize() noexcept {
   if (m_frameworkStarted) KelvaneFramework::SInit::instance().release();
 }
 
-bool CKFDataMngr::refusesWhileScanning() const {
-  if (m_scanning) ErrorOutput(error_key::kKfBusy);
-  return m_scanning;
-}
+bool CKFDataMngr::refusesWhileScanning() const { return refusesAsBusy(m_scanning); }
 
 Outcome CKFDataMngr::OpenSource(const std::string& productName,
                                 std::unique_ptr<const DeviceOpener::DeviceInfo> device) {
@@ -68,6 +71,7 @@ void CKFDataMngr::CloseSource() noexcept {
 }
 
 void CKFDataMngr::refreshCapabilities() {
+  releaseFinishedJob();
   // A failed query leaves the capabilities as they were read before.
   if (!isSessionInUse()) static_cast<void>(m_session->getCapabilities(&m_capabilities));
 }
@@ -75,6 +79,7 @@ void CKFDataMngr::refreshCapabilities() {
 bool CKFDataMngr::isSpecialModel() const { return m_productName == kSpecialModel; }
 
 bool CKFDataMngr::IsPaperInADF() {
+  releaseFinishedJob();
   if (isSessionInUse() || !m_session->isOpened()) return m_capabilities.paperInAdf;
   if (!m_nextPageQueried) {
     NextPageAnswer answer;
@@ -89,6 +94,7 @@ bool CKFDataMngr::IsPaperInADF() {
 
 // A job of many pages, running or with pages to hand over, would lose them.
 bool CKFDataMngr::ResetSession() {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return false;
   if (!m_session->isOpened() || closeSession() != QTRXStatus::SUCCESS) return false;
   if (watchingPanelWait([this] { return openSession(); }) == QTRXStatus::SUCCESS) return true;
@@ -97,19 +103,13 @@ bool CKFDataMngr::ResetSession() {
   return false;
 }
 
-bool CKFDataMngr::refusesWhileInUse() {
-  const bool inUse = isSessionInUse();
-  if (inUse) ErrorOutput(error_key::kKfBusy);
-  return inUse;
-}
+bool CKFDataMngr::refusesWhileInUse() const { return refusesAsBusy(isSessionInUse()); }
 
-// A script that has counted a job's pages need not ask for one more to end it.
-bool CKFDataMngr::isSessionInUse() {
-  if (m_scanning) return true;
-  if (m_scanProcessing && m_scanProcessing->hasHandedOverAll()) {
+// Not under a call that waits for the job's pages, whose CallBack may ask.
+void CKFDataMngr::releaseFinishedJob() {
+  if (!m_scanning && m_scanProcessing && m_scanProcessing->hasHandedOverAll()) {
     releasePipeline(QTRXStatus::SUCCESS);
   }
-  return m_scanProcessing != nullptr;
 }
 
 // A cancel that comes too late to interrupt the operation still makes it CANCEL.

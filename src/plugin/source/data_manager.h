@@ -85,9 +85,13 @@ class CKFDataMngr {
 
   void Initialize(std::string applicationPath);
   void Uninitialize() noexcept;
-  bool isSessionInUse();
+  // A script that has counted the pages of StartGetAllImages need not ask for one more to end the
+  // job: what wants the session next ends it first, once it has handed over all of them.
+  void releaseFinishedJob();
+  // By a call that waits for pages, or by a job of StartGetAllImages.
+  bool isSessionInUse() const { return m_scanning || m_scanProcessing != nullptr; }
   // Acquire leaves no page count, so transfers ask this before they look at theirs.
-  bool refusesWhileInUse();
+  bool refusesWhileInUse() const;
   QTRXStatus watchingForCancel(const std::function<QTRXStatus()>& operation);
   QTRXStatus watchingPanelWait(const std::function<QTRXStatus()>& operation);
   QTRXStatus openSession();
@@ -125,6 +129,7 @@ class CKFDataMngr {
 
   std::optional<unsigned> m_pagesLeft = 0;  // none: no limit
   bool m_scanning = false;                  // a call waits for pages
+  unsigned m_longEdgeChoicesAtStart = 0;    // as the last page or job found them when it began
 
   // The job of StartGetAllImages, and once that is gone, what GetNextImage has to say of it.
   bool m_multiPageStarted = false;

@@ -118,6 +118,7 @@ bool ScanSettings::SetPaperSource(std::string_view name) {
   if (name == kLongEdge) {
     m_duplexLongEdge = true;
     m_backSide = false;
+    ++m_longEdgeChoices;
   }
   return true;
 }

@@ -38,8 +38,9 @@ struct ScanSettings {
   QTRXScanParameters m_scanParameters;
   uint32_t m_requestedDpi = 300;  // pages are enlarged to this where a power of two gets them there
   bool m_rectangleSet = false;
-  bool m_duplexLongEdge = false;  // the device is not told: the plug-in turns the backs itself
-  bool m_backSide = false;        // the next page is the back of a sheet
+  bool m_duplexLongEdge = false;   // the device is not told: the plug-in turns the backs itself
+  bool m_backSide = false;         // the next page is the back of a sheet
+  unsigned m_longEdgeChoices = 0;  // each says that the next page is a front
 };
 
 // What a scanner offers, by the names that the setters take.

@@ -40,6 +40,7 @@ bool CKFDataMngr::CloseTransfer() {
 }
 
 Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   // Every Acquire starts a session of its own, whatever the last one leaves behind.
   if (m_session->isOpened()) static_cast<void>(closeSession());
@@ -54,6 +55,7 @@ Outcome CKFDataMngr::Acquire(lua_State* L, const PreviewRequest& preview, Bitmap
 }
 
 Outcome CKFDataMngr::GetImage(lua_State* L, const PreviewRequest& preview, Bitmap& page) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   Outcome outcome = positionPage();
@@ -67,6 +69,7 @@ Outcome CKFDataMngr::GetImage(lua_State* L, const PreviewRequest& preview, Bitma
 
 Outcome CKFDataMngr::GetAllImages(lua_State* L, const PreviewRequest& preview,
                                   std::vector<Bitmap>& pages) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   Outcome outcome = positionPage();
@@ -78,6 +81,7 @@ Outcome CKFDataMngr::GetAllImages(lua_State* L, const PreviewRequest& preview,
 }
 
 Outcome CKFDataMngr::StartGetAllImages(const PreviewRequest& preview) {
+  releaseFinishedJob();
   if (refusesWhileInUse()) return Outcome::Failed;
   if (m_pagesLeft == 0u) return Outcome::Done;
   const Outcome outcome = positionPage();
@@ -137,6 +141,7 @@ QTRXStatus CKFDataMngr::positionNextPage() {
 }
 
 ScanJob CKFDataMngr::describeJob(const PreviewRequest& preview, Pipeline pipeline) {
+  m_longEdgeChoicesAtStart = m_settings.m_longEdgeChoices;
   const bool isDuplex = m_actualParameters.docSource == QTRXDocSource::DUPLEX_SHORT_EDGE;
   return {.session = *m_session,
           .callback = m_callback,
@@ -186,7 +191,11 @@ QTRXStatus CKFDataMngr::scanAllPages(lua_State* L, const PreviewRequest& preview
 
 void CKFDataMngr::stop(ScanProcessing& job) noexcept {
   job.Stop();
-  m_settings.m_backSide = job.endsBeforeBackSide();
+  // A job counts the sides only until the script says which comes next, as it may between the pages
+  // of StartGetAllImages, or from CallBack.
+  if (m_settings.m_longEdgeChoices == m_longEdgeChoicesAtStart) {
+    m_settings.m_backSide = job.endsBeforeBackSide();
+  }
 }
 
 void CKFDataMngr::releasePipeline(QTRXStatus ending) noexcept {
