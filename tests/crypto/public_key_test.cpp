@@ -2,6 +2,7 @@
 #include "crypto/core/public_key/pkcs1.h"
 #include "crypto/core_helpers.h"
 #include "crypto/keys.h"
+#include "support/wait.h"
 
 namespace crypto {
 namespace {
@@ -205,7 +206,8 @@ TEST(Dsa, GeneratesAGroupAndKeysThatSign) {
 }
 
 TEST(Dsa, DrawsAgainWhenAKeyOrHalfASignatureWouldBeZero) {
-  // In a group of order 11, one draw in a handful is.
+  // In a group of order 11, one draw in a handful is. A draw of too few bytes is always zero.
+  const test::Watchdog watchdog("a hundred keys and signatures in a group of order 11");
   const RepeatableRandomness randomness;
   const Container c = create_VaultworkContainer(AlgorithmId::Dsa);
   ASSERT_EQ(c->dsa.setParameters(c.get(), Bytes{67}, Bytes{11}, Bytes{9}), PAXE_OK);
@@ -217,6 +219,7 @@ TEST(Dsa, DrawsAgainWhenAKeyOrHalfASignatureWouldBeZero) {
 }
 
 TEST(Dsa, RefusesDegenerateSignaturesAndParameters) {
+  const test::Watchdog watchdog("each degenerate signature or group to be refused");
   const Container c = create_VaultworkContainer(AlgorithmId::Dsa);
   const Bytes digest = noise(20, 1), zero(20), one = Bytes(19) + Bytes{1};
   const auto verify = [&](const Bytes& signature) {

@@ -53,6 +53,29 @@ TEST(CacheScenario, SecondResponseChangesTheFirstRecordsLife) {
   }
 }
 
+// Of an interval of 5 s, a record is spared up to 4/3, 6.67 s, before it expires.
+TEST(CacheScenario, ReconfirmationSparesARecordThatExpiresWithinAThirdMoreThanTheInterval) {
+  const struct {
+    uint32_t ttl;
+    bool reconfirmed;
+  } cases[] = {{6, false}, {7, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ttl);
+    CheckedRig rig;
+    rig.multicast(response().answer(address(1, c.ttl)));
+    CacheRecord& cr = *rig.cached("a.local").at(0);
+    rig.locked([&] { ReconfirmCacheRecord(rig.m, cr, seconds(5)); });
+    const Ticks age = rig.now() - cr.timeReceived;
+    if (c.reconfirmed) {
+      // Three intervals of its life lie behind a reconfirmed record.
+      EXPECT_GE(age, seconds(15));
+    } else {
+      EXPECT_EQ(age, 0);
+      EXPECT_EQ(cr.resrec.ttl, c.ttl);
+    }
+  }
+}
+
 TEST_F(Cache, UniqueAnswerEndsPollingAndIsRefreshedAtFourFifths) {
   const Question& q = ask("A.local", DnsType::A);
   multicast(response().answer(address(1, 100, kFlushClass)));

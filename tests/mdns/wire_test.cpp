@@ -7,6 +7,7 @@
 #include "mdns/wire/record_display.h"
 #include "mdns/wire/reverse_name.h"
 #include "mdns/wire/service_name.h"
+#include "support/wait.h"
 
 namespace mdns {
 namespace {
@@ -187,6 +188,8 @@ TEST(MessageReader, RefusesNamesThatLoopOrLeaveTheMessage) {
       {label(64), "refused"},
       {label(128), "refused"},
   };
+  // A reader that follows a pointer to itself would never return.
+  const test::Watchdog watchdog("every name to be read or refused");
   for (const auto& [tail, expected] : cases) {
     DomainName name;
     EXPECT_EQ(readDomainName(wireName("a") + tail, 3, name) ? dotted(name) : "refused", expected)

@@ -5,6 +5,8 @@
 
 #include <future>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "smb/port/build_chain.h"
 #include "smb/port/kernel.h"
@@ -178,6 +180,24 @@ TEST(Buffers, APacketBehavesLikeTheBytesInIt) {
     EXPECT_GE(rest->data.size(), 200u);
     ASSERT_EQ(flatten(rest.get()), model);
   }
+}
+
+// A chain grows by plain buffers while what is still to come fits into two of them.
+TEST(Buffers, AChainGrowsByAnExternalBufferOnlyForMoreThanTwoPlainOnes) {
+  const Bytes first = noise(500, 3), second = noise(196, 4), third = noise(600, 5);
+  mb_chain chain;
+  mb_begin(chain);
+  for (const Bytes* part : {&first, &second, &third}) mb_put_mem(chain, *part);
+
+  std::vector<std::pair<size_t, size_t>> capacityAndLength;
+  for (const mbuf* buffer = chain.head.get(); buffer; buffer = mbuf_next_in_chain(*buffer)) {
+    capacityAndLength.emplace_back(mbuf_capacity(*buffer), mbuf_length(*buffer));
+  }
+  // 268 bytes after the first buffer are not above 464; 600 after the third are.
+  const std::vector<std::pair<size_t, size_t>> expected = {
+      {232, 232}, {232, 232}, {232, 232}, {2048, 600}};
+  EXPECT_EQ(capacityAndLength, expected);
+  EXPECT_EQ(flatten(chain.head.get()), join({first, second, third}));
 }
 
 TEST(Buffers, AParseCrossesBuffersAndSegmentsAndStopsAtTheEnd) {
