@@ -62,7 +62,8 @@ TEST_F(AbandonedLock, CostsOneAttemptWhereAProcessHasItOpen) {
   const std::unique_ptr<Host> after = openDsm();
   const Reply refused = after->call("dsm:OpenSource(1)");
   EXPECT_EQ(refused.results, "false");
-  EXPECT_THAT(refused.errors, testing::IsEmpty());
+  EXPECT_EQ(refused.errors, errorKey("##err_kf_busy##"));
+  EXPECT_EQ(refused.callBacks, Texts{"OpenSource:FAIL"});
   after->require("dsm:OpenSource(1)");
 }
 

@@ -1,14 +1,19 @@
 // What only the Linux services have to get right by themselves.
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/named_event.h"
 #include "platform/named_mutex.h"
@@ -74,6 +79,140 @@ TEST(NamedObjects, WhatAKilledProcessHeldAloneIsForgotten) {
   const auto mutex = NamedMutex::open(kName);
   EXPECT_EQ(mutex->lock(0s), Outcome::Owned);
   mutex->unlock();
+}
+
+// Processes that take turns with the mutex. Each that gets it writes a line of who it is and how it
+// got it, and so the lines come in the order of their turns.
+class TurnsAtTheMutex : public testing::Test {
+ protected:
+  TurnsAtTheMutex() { EXPECT_EQ(pipe(turns_), 0); }
+
+  ~TurnsAtTheMutex() override {
+    for (const pid_t process : processes_) ::kill(process, SIGKILL);
+    for (const pid_t process : processes_) waitpid(process, nullptr, 0);
+    close(turns_[0]);
+    if (turns_[1] >= 0) close(turns_[1]);
+  }
+
+  // Returns once the process waits for the mutex in the kernel: after it has opened the mutex, that
+  // is the only wait in which it can sleep.
+  pid_t startWaiter(const std::string& who) {
+    return start(who, [this, who](NamedMutex& mutex) {
+      const Outcome outcome = mutex.lock(1min);
+      takeTurn(who, outcome);
+      mutex.unlock();
+    });
+  }
+
+  // Returns once the process holds the mutex, which it does until it is killed.
+  pid_t startHolder(const std::string& who) {
+    return start(who, [](NamedMutex& mutex) {
+      if (mutex.lock(0s) == Outcome::Owned) pause();
+    });
+  }
+
+  void takeTurn(const std::string& who, Outcome outcome) const {
+    const std::string line = who + " " + said(outcome) + "\n";
+    EXPECT_EQ(write(turns_[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+
+  void kill(pid_t process) {
+    ::kill(process, SIGKILL);
+    EXPECT_EQ(waitpid(process, nullptr, 0), process);
+    std::erase(processes_, process);
+  }
+
+  // Once every process has ended.
+  std::vector<std::string> turns() {
+    close(std::exchange(turns_[1], -1));
+    std::string text;
+    char part[256];
+    ssize_t size = 0;
+    while (test::awaitReadable(turns_[0], "the turns of the processes") &&
+           (size = read(turns_[0], part, sizeof part)) > 0) {
+      text.append(part, size);
+    }
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  pid_t start(const std::string& who, const std::function<void(NamedMutex&)>& work) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t process = fork();
+    if (process == 0) {
+      const auto mutex = NamedMutex::open(kName);
+      if (!mutex || write(ready[1], "!", 1) != 1) _exit(1);
+      work(*mutex);
+      _exit(0);
+    }
+    processes_.push_back(process);
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_TRUE(test::awaitReadable(ready[0], who + "'s open") && read(ready[0], &byte, 1) == 1);
+    close(ready[0]);
+    EXPECT_TRUE(test::eventually([&] { return sleeps(process); }, who + "'s wait"));
+    return process;
+  }
+
+  static std::string said(Outcome outcome) {
+    switch (outcome) {
+      case Outcome::Owned:
+        return "owned";
+      case Outcome::OwnerDied:
+        return "after a death";
+      case Outcome::NotOwned:
+        return "not owned";
+    }
+    return "?";
+  }
+
+  static bool sleeps(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(status, line);
+    const size_t name = line.rfind(')');
+    return name != line.npos && line.compare(name, 3, ") S") == 0;
+  }
+
+  int turns_[2] = {-1, -1};
+  std::vector<pid_t> processes_;
+};
+
+TEST_F(TurnsAtTheMutex, WaitersAreServedAsTheyCameBeforeTheHolderComesBack) {
+  const auto mutex = NamedMutex::open(kName);
+  ASSERT_EQ(mutex->lock(0s), Outcome::Owned);
+  for (const char* who : {"first", "second", "third"}) startWaiter(who);
+  mutex->unlock();
+  {
+    const test::Watchdog watchdog("the holder's turn after the waiters");
+    const Outcome outcome = mutex->lock(1min);
+    takeTurn("holder", outcome);
+  }
+  mutex->unlock();
+  EXPECT_THAT(turns(),
+              testing::ElementsAre("first owned", "second owned", "third owned", "holder owned"));
+}
+
+TEST_F(TurnsAtTheMutex, AWaiterKilledInTheQueueLosesItsTurnAlone) {
+  const auto mutex = NamedMutex::open(kName);
+  ASSERT_EQ(mutex->lock(0s), Outcome::Owned);
+  startWaiter("first");
+  kill(startWaiter("second"));
+  startWaiter("third");
+  mutex->unlock();
+  EXPECT_THAT(turns(), testing::ElementsAre("first owned", "third owned"));
+}
+
+TEST_F(TurnsAtTheMutex, AHolderKilledWhileOthersWaitLeavesItToTheFirst) {
+  const pid_t holder = startHolder("holder");
+  startWaiter("first");
+  startWaiter("second");
+  kill(holder);
+  EXPECT_THAT(turns(), testing::ElementsAre("first after a death", "second owned"));
 }
 
 TEST(RegistryFile, LiesInTheHomeFolderAndMayBeWrittenLoosely) {

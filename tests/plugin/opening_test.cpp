@@ -109,9 +109,12 @@ TEST_F(Opening, TheScannerIsOnesOwnFromOpenSourceToCloseSource) {
     mutex->unlock();
   });
   EXPECT_TRUE(awaitResult(locked.get_future(), "the rival's try for the lock"));
+  rig.takeCallBacks();
   const platform::Duration start = clock.elapsed();
   EXPECT_EQ(rig.call("OpenSource(1)"), "false");
   EXPECT_GE(clock.elapsed() - start, std::chrono::milliseconds(60100));
+  EXPECT_THAT(rig.takeErrors(), ElementsAre("Error:##err_kf_busy##"));
+  EXPECT_THAT(rig.takeCallBacks(), ElementsAre("OpenSource:FAIL"));
   over = true;
   awaitEnd(rival, "the rival's end");
 
@@ -128,6 +131,7 @@ TEST_F(Opening, AnOwnerOfTheScannerThatHasDiedCostsOneAttempt) {
     ASSERT_EQ(waitpid(owner, nullptr, 0), owner);
   }
   EXPECT_EQ(rig.run("return dsm:OpenSource(1), dsm:OpenSource(1)"), "false, true");
+  EXPECT_THAT(rig.takeErrors(), ElementsAre("Error:##err_kf_busy##"));
 }
 
 }  // namespace

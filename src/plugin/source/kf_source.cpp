@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "plugin/glue/error_keys.h"
+#include "plugin/glue/output.h"
 #include "plugin/source/scanner_record.h"
 #include "primitives/scope_exit.h"
 
@@ -37,13 +38,15 @@ void KFSource::CloseSource() noexcept {
 }
 
 // Where there can be no mutex, it is everybody's turn. After an owner that died, the scanner may
-// still be in its job, so this attempt fails and the next one has the turn.
+// still be in its job, so this attempt fails and the next one has the turn. Either refusal says
+// that the scanner is in use, so that a script can tell it from a fault.
 bool KFSource::takeTurn(const std::string& mutexName) {
   using Lock = platform::NamedMutex::Outcome;
   state_.mutex = platform::NamedMutex::open(mutexName);
   if (!state_.mutex) return true;
   const Lock lock = state_.mutex->lock(kLongestWaitForTurn);
   if (lock == Lock::OwnerDied) endTurn();
+  if (lock != Lock::Owned) ErrorOutput(error_key::kKfBusy);
   return lock == Lock::Owned;
 }
 

@@ -39,7 +39,8 @@ class KFSource {
   bool isTransferBusy() const { return state_.transferBusy; }
 
   // Opens the scanner that is recorded under the registry key, and waits up to a minute for another
-  // process to finish with it. Failed comes without an error key when that wait is in vain.
+  // process to finish with it. Failed comes with the busy key when that wait is in vain, and once
+  // after a holder that died.
   Outcome OpenSource(const std::string& keyPath);
   void CloseSource() noexcept;
 
