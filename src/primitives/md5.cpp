@@ -48,20 +48,22 @@ Md5& Md5::update(std::span<const uint8_t> bytes) {
 }
 
 Md5::Digest Md5::finish() {
+  Digest digest;
+  finish(digest);
+  return digest;
+}
+
+void Md5::finish(std::span<uint8_t, kDigestSize> digest) {
   uint8_t length[8];
   storeLittle<uint64_t>(length, buffer_.bitCount());
   buffer_.finish(length, [this](const uint8_t* block) { compress(block); });
 
-  Digest digest;
   for (size_t i = 0; i < state_.size(); ++i) storeLittle<uint32_t>(&digest[4 * i], state_[i]);
   *this = Md5();
-  return digest;
 }
 
 void Md5::compress(const uint8_t* block) {
-  // As the plain array, which a structured binding takes apart.
-  std::array<uint32_t, 4>& state = state_;
-  auto [a, b, c, d] = state;
+  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
   for (unsigned round = 0; round < 4; ++round) {
     for (unsigned i = 0; i < 16; ++i) {
       const unsigned word = (kWordOrder[round].first + kWordOrder[round].stride * i) % 16;
@@ -73,7 +75,10 @@ void Md5::compress(const uint8_t* block) {
       b += std::rotl(sum, kRotations[round][i % 4]);
     }
   }
-  state = {state[0] + a, state[1] + b, state[2] + c, state[3] + d};
+  state_[0] += a;
+  state_[1] += b;
+  state_[2] += c;
+  state_[3] += d;
 }
 
 }  // namespace primitives

@@ -21,8 +21,10 @@ class Md5 {
 
   Md5& update(std::span<const uint8_t> bytes);
 
-  // Ends the message; the object then stands at the start of a new one.
+  // Ends the message; the object then stands at the start of a new one. A digest that is a secret,
+  // such as that of an HMAC, goes straight into the caller's secret.
   Digest finish();
+  void finish(std::span<uint8_t, kDigestSize> digest);
 
  private:
   void compress(const uint8_t* block);

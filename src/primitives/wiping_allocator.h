@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "primitives/wipe.h"
 
@@ -25,5 +27,8 @@ struct WipingAllocator {
   }
   bool operator==(const WipingAllocator&) const = default;
 };
+
+// For a password, and for whatever holds one or is as good as one.
+using SecretBytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;
 
 }  // namespace primitives

@@ -119,5 +119,62 @@ TEST(FreedMemory, HoldsNoKeyOfAContainer) {
   }
 }
 
+// Whether `secret` lies in memory while what `make` returns lives, and in freed memory once it has
+// gone.
+std::pair<bool, bool> isHeldWhileAndAfter(const Bytes& secret,
+                                          const std::function<Container()>& make) {
+  const WatchedHeap heap;
+  bool isHeldWhile = false;
+  {
+    const Container c = make();
+    isHeldWhile = heap.holdsInUse(secret);
+  }
+  return {isHeldWhile, heap.holdsFreed(secret)};
+}
+
+// A wipe of the first bytes of an array of wide elements leaves its last ones. Each of these is the
+// end of one, in the order of its bytes in memory.
+TEST(FreedMemory, HoldsNoEndOfARoundKeyScheduleALimbArrayOrADigestState) {
+  const struct {
+    const char* name;
+    Bytes end;
+    std::function<Container()> make;
+  } kCases[] = {
+      // FIPS 197, appendix A.3: the last round key of AES-256, in words.
+      {"AES round keys", fromHex("d19048fe 0b8d18e6 44f36d04 1e636c70"),
+       [] {
+         Container c = create_VaultworkContainer(AlgorithmId::Aes256);
+         const Bytes key =
+             fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+         EXPECT_EQ(c->cipher.init(c.get(), ModeId::EcbEncrypt, PaddingId::None, key, nullptr),
+                   PAXE_OK);
+         return c;
+       }},
+      // The highest limbs of an RSA private exponent, least significant byte first.
+      {"big-number limbs", Bytes(kRsaD.rbegin() + kRsaD.size() - 8, kRsaD.rend()),
+       [] {
+         Container c = create_VaultworkContainer(AlgorithmId::Rsa);
+         EXPECT_EQ(c->rsa.setKey(c.get(), PaddingId::None, kRsaN, kRsaE, kRsaD), PAXE_OK);
+         return c;
+       }},
+      // The last two words of MD5's and of SHA-256's state after the key's inner block.
+      {"MD5 state", fromHex("cd60d91738b56b2d"),
+       [] {
+         Container c = create_VaultworkContainer(AlgorithmId::HmacMd5);
+         EXPECT_EQ(c->mac.init(c.get(), kSecret), PAXE_OK);
+         return c;
+       }},
+      {"SHA-256 state", fromHex("96ee1ea9cb3f708c"),
+       [] {
+         Container c = create_VaultworkContainer(AlgorithmId::HmacSha256);
+         EXPECT_EQ(c->mac.init(c.get(), kSecret), PAXE_OK);
+         return c;
+       }},
+  };
+  for (const auto& [name, end, make] : kCases) {
+    EXPECT_EQ(isHeldWhileAndAfter(end, make), std::pair(true, false)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace crypto

@@ -149,11 +149,15 @@ TEST(Hashes, Md4TakesAMessageInPiecesAndDesDecrypts) {
   EXPECT_EQ(toHex(smb_md4_final(context)), "e33b4ddc9c38f2199c3e7b164fcc0536");
 
   // The example of FIPS 81.
-  const DesSchedule key = smb_des_key_sched({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
+  const DesSchedule key =
+      smb_des_key_sched(DesBlock{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
   const DesBlock plain = {'N', 'o', 'w', ' ', 'i', 's', ' ', 't'};
-  const DesBlock cipher = smb_des_ecb(plain, key, DesDirection::Encrypt);
+  DesBlock cipher;
+  smb_des_ecb(plain, key, DesDirection::Encrypt, cipher);
   EXPECT_EQ(toHex(cipher), "3fa40e8a984d4815");
-  EXPECT_EQ(smb_des_ecb(cipher, key, DesDirection::Decrypt), plain);
+  DesBlock decrypted;
+  smb_des_ecb(cipher, key, DesDirection::Decrypt, decrypted);
+  EXPECT_EQ(decrypted, plain);
 }
 
 TEST(Hashes, HmacMatchesRfc2202AndCutsLongKeys) {
@@ -175,7 +179,7 @@ TEST(Hashes, LmAndNtlmMatchMsNlmp) {
             "98def7b87f88aa5dafe2df779688a172def11c7d5ccdef13");
   EXPECT_NE(smb_make_lm_response("Password", kChallenge),
             smb_make_lm_response("PASSWORD", kChallenge));
-  const Hash hash = smb_make_nt_hash("Password").value();
+  const SecretHash hash = smb_make_nt_hash("Password").value();
   EXPECT_EQ(toHex(hash), "a4f49c406510bdcab6824ee7c30fd852");
   EXPECT_EQ(toHex(smb_make_ntlm_response(hash, kChallenge)),
             "67c43011f30298a2ad35ece64f16331c44bdbed927841f94");
@@ -183,7 +187,7 @@ TEST(Hashes, LmAndNtlmMatchMsNlmp) {
 }
 
 TEST(Hashes, NtlmV2MatchesMsNlmp) {
-  const Hash hash = smb_make_ntlmv2_hash("Domain", "USER", "Password").value();
+  const SecretHash hash = smb_make_ntlmv2_hash("Domain", "USER", "Password").value();
   EXPECT_EQ(toHex(hash), "0c868a403bfd7a93a3001ef22ef02e3f");
   EXPECT_EQ(toHex(smb_make_lmv2_response(hash, kChallenge, kNonce)),
             "86c35097ac9cec102554764a57cccc19aaaaaaaaaaaaaaaa");

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <mutex>
 #include <set>
 
 #include "smb/support/commands.h"
@@ -128,6 +130,60 @@ TEST(UnsignedSambaTest, NtlmWithoutExtendedSecurityLogsOn) {
   EXPECT_THAT(relay.takeCommands(),
               ElementsAre(kNegotiate, kSessionSetup, kTreeConnect, kQueryDisk));
   EXPECT_THAT(client.serverOs(), testing::StartsWith("Windows"));
+}
+
+// An anonymous circuit sends two empty passwords, or in NTLMSSP one LM byte of zero, no NT response
+// and the anonymous flag; and it checks no signature of a reply, which no key makes.
+TEST_P(SambaTest, AnAnonymousCircuitSendsNoPasswordAndChecksNoSignature) {
+  constexpr size_t kPasswordLengths = 4 + 32 + 1 + 14;  // of a session setup without NTLMSSP
+  constexpr uint8_t kAuthenticate[] = {'N', 'T', 'L', 'M', 'S', 'S', 'P', 0, 3, 0, 0, 0};
+  constexpr uint32_t kAnonymousFlag = 0x800;
+  std::mutex mutex;
+  std::vector<Bytes> setups;
+  bool spoilsSignatures = false;
+  relay.onReply([&](Bytes& packet, Connection& receiver) {
+    const std::lock_guard lock(mutex);
+    if (spoilsSignatures) packet[kSignatureOffset] ^= 1;
+    receiver.send(packet);
+    return true;
+  });
+  for (const bool hidesExtendedSecurity : {false, true}) {
+    relay.onRequest([&](Bytes& packet, Connection& server) {
+      const std::lock_guard lock(mutex);
+      if (packet[kCommandOffset] == kNegotiate && hidesExtendedSecurity) {
+        packet[kFlags2HighByte] &= ~0x08;
+      }
+      if (packet[kCommandOffset] == kSessionSetup) setups.push_back(packet);
+      server.send(packet);
+      return true;
+    });
+    SmbClient anonymous;
+    ASSERT_EQ(anonymous.negotiate(relay.address()), Error::None);
+    ASSERT_EQ(anonymous.logOn(kAnonymous, "", "", ""), Error::None);
+    {
+      const std::lock_guard lock(mutex);
+      ASSERT_FALSE(setups.empty());
+      const Bytes& last = setups.back();
+      if (hidesExtendedSecurity) {
+        EXPECT_EQ(slice(last, kPasswordLengths, 4), Bytes(4)) << "the password lengths";
+      } else {
+        const auto message = std::search(last.begin(), last.end(), std::begin(kAuthenticate),
+                                         std::end(kAuthenticate));
+        ASSERT_NE(message, last.end());
+        const size_t at = message - last.begin();
+        EXPECT_EQ(slice(last, at + 12, 2), le16(1)) << "the LM response's length";
+        EXPECT_EQ(last.at(at + primitives::loadLittle<uint32_t>(&last[at + 16])), 0);
+        EXPECT_EQ(slice(last, at + 20, 2), le16(0)) << "the NT response's length";
+        EXPECT_TRUE(primitives::loadLittle<uint32_t>(&last[at + 60]) & kAnonymousFlag);
+      }
+      spoilsSignatures = true;
+    }
+    EXPECT_EQ(anonymous.connectTree("IPC$", smb::ShareType::Ipc), Error::None);
+    EXPECT_TRUE(anonymous.circuitFlags() & kAnonymous);
+    const std::lock_guard lock(mutex);
+    spoilsSignatures = false;
+    setups.clear();
+  }
 }
 
 TEST_P(SambaTest, AReplyInSeveralPiecesIsPutTogether) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "smb/support/commands.h"
+#include "smb/support/password_hashes.h"
 #include "smb/support/relay.h"
 #include "smb/support/samba.h"
 #include "smb/support/wire.h"
@@ -25,17 +26,15 @@ constexpr size_t kSecurityModeOffset = 4 + 32 + 1 + 2;  // of a negotiate reply
 constexpr uint8_t kExtendedSecurity = 0x08;
 constexpr uint8_t kEncryptedPasswords = 0x02;
 
-// What is as good as alice's password "Password": itself, in UCS-2, its NT hash and the session key
-// of NTLM that is made of it (MS-NLMP), its LM hash without a change of case, and the NTLMv2 hash
-// of ALICE in OFFICE.
-const std::pair<const char*, Bytes> kSecrets[] = {
-    {"the password", bytesOf("Password")},
-    {"the password in UCS-2", ucs2(u"Password")},
-    {"the NT hash", fromHex("a4f49c406510bdcab6824ee7c30fd852")},
-    {"the NTLM session key", fromHex("d87262b0cde4b1cb7499becccdf10784")},
-    {"the LM hash", fromHex("a932545942590deb51ba9e66d34def62")},
-    {"the NTLMv2 hash", fromHex("aa5fcbe5984ea94d8a43226cef5d861b")},
-};
+// The password itself, in UCS-2 too, and its hashes.
+const auto kSecrets = [] {
+  std::vector<std::pair<const char*, Bytes>> secrets = {
+      {"the password", bytesOf("Password")},
+      {"the password in UCS-2", ucs2(u"Password")},
+  };
+  secrets.insert(secrets.end(), std::begin(kHashesOfThePassword), std::end(kHashesOfThePassword));
+  return secrets;
+}();
 
 struct Logon {
   const char* name;

@@ -16,59 +16,64 @@ using primitives::SecretArray;
 constexpr size_t kShortKeySize = 7;
 constexpr Conversion kForHashing = {.unterminated = true, .precompose = true};
 
-// The key is spread over eight bytes, seven bits in each, with no parity.
-void smb_des_encrypt_block(const uint8_t* shortKey, const Challenge& in, uint8_t* out) {
+// The key is spread over eight bytes, seven bits in each, with no parity. Under a password's bytes
+// `out` is half of its LM hash.
+void smb_des_encrypt_block(const uint8_t* shortKey, const Challenge& in,
+                           std::span<uint8_t, sizeof(DesBlock)> out) {
   uint64_t bits = 0;
   for (size_t i = 0; i < kShortKeySize; ++i) bits = bits << 8 | shortKey[i];
   SecretArray<uint8_t, DesSchedule::kKeySize> key;
   for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(bits >> 7 * (key.size() - 1 - i) << 1);
   primitives::wipe(bits);
-  // Under a password's bytes this is half of its LM hash.
-  const SecretArray<uint8_t, DesSchedule::kBlockSize> block{
-      smb_des_ecb(in, smb_des_key_sched(key), DesDirection::Encrypt)};
-  std::ranges::copy(block, out);
+  smb_des_ecb(in, smb_des_key_sched(key), DesDirection::Encrypt, out);
 }
 
 // Encrypts `block` under each seven bytes of the secret, which is cut or filled with zeros to suit.
 template <size_t KeyCount>
-std::array<uint8_t, KeyCount * sizeof(DesBlock)> encryptUnder(ByteView secret,
-                                                              const Challenge& block) {
+void encryptUnder(ByteView secret, const Challenge& block,
+                  std::span<uint8_t, KeyCount * sizeof(DesBlock)> out) {
   SecretArray<uint8_t, KeyCount * kShortKeySize> keys;
   std::copy_n(secret.data(), std::min(secret.size(), keys.size()), keys.data());
-  std::array<uint8_t, KeyCount * sizeof(DesBlock)> result;
   for (size_t i = 0; i < KeyCount; ++i) {
-    smb_des_encrypt_block(&keys[i * kShortKeySize], block, &result[i * sizeof(DesBlock)]);
+    const std::span<uint8_t, sizeof(DesBlock)> part(&out[i * sizeof(DesBlock)], sizeof(DesBlock));
+    smb_des_encrypt_block(&keys[i * kShortKeySize], block, part);
   }
-  return result;
 }
 
-Hash proofOf(const Hash& ntlmV2Hash, const Challenge& challenge, ByteView clientPart) {
+// Goes out on the wire.
+Hash proofOf(const SecretHash& ntlmV2Hash, const Challenge& challenge, ByteView clientPart) {
   Bytes message(challenge.begin(), challenge.end());
   append(message, clientPart);
-  return smb_compute_hmac_md5(ntlmV2Hash, message);
+  Hash proof;
+  std::ranges::copy(smb_compute_hmac_md5(ntlmV2Hash, message), proof.begin());
+  return proof;
 }
 
 }  // namespace
 
-Hash smb_compute_hmac_md5(ByteView key, ByteView data) {
+SecretHash smb_compute_hmac_md5(ByteView key, ByteView data) {
   constexpr uint8_t kInnerPad = 0x36;
   constexpr uint8_t kOuterPad = 0x5C;
-  const auto digestAfterKey = [&](uint8_t pad, ByteView bytes) {
+  const auto digestAfterKey = [&](uint8_t pad, ByteView bytes, SecretHash& digest) {
     SecretArray<uint8_t, Md5Context::kBlockSize> block;
     for (size_t i = 0; i < block.size(); ++i) block[i] = i < key.size() ? key[i] ^ pad : pad;
     Md5Context md5;
     smb_md_init(md5);
     smb_md5_update(md5, block);
     smb_md5_update(md5, bytes);
-    return smb_md5_final(md5);
+    smb_md5_final(md5, digest);
   };
-  return digestAfterKey(kOuterPad, digestAfterKey(kInnerPad, data));
+  SecretHash inner;
+  digestAfterKey(kInnerPad, data, inner);
+  SecretHash result;
+  digestAfterKey(kOuterPad, inner, result);
+  return result;
 }
 
 std::optional<SecretHash> smb_make_nt_hash(std::string_view password) {
   const auto units = smb_utf8_to_ucs2_string<SecretBytes>(password, kForHashing);
   if (!units) return {};
-  return SecretHash{md4(*units)};
+  return md4(*units);
 }
 
 std::optional<SecretHash> smb_make_ntlmv2_hash(std::string_view domain, std::string_view user,
@@ -76,20 +81,25 @@ std::optional<SecretHash> smb_make_ntlmv2_hash(std::string_view domain, std::str
   const auto ntHash = smb_make_nt_hash(password);
   const auto identity = smb_utf8_to_ucs2_string(std::string(user).append(domain), kForHashing);
   if (!ntHash || !identity) return {};
-  return SecretHash{smb_compute_hmac_md5(*ntHash, *identity)};
+  return smb_compute_hmac_md5(*ntHash, *identity);
 }
 
 Response smb_make_lm_response(std::string_view password, const Challenge& challenge) {
   constexpr Challenge kLmConstant = {'K', 'G', 'S', '!', '@', '#', '$', '%'};
-  const SecretHash lmHash{encryptUnder<2>(bytesOf(password), kLmConstant)};
-  return encryptUnder<3>(lmHash, challenge);
+  SecretHash lmHash;
+  encryptUnder<2>(bytesOf(password), kLmConstant, lmHash);
+  Response response;
+  encryptUnder<3>(lmHash, challenge, response);
+  return response;
 }
 
-Response smb_make_ntlm_response(const Hash& ntHash, const Challenge& challenge) {
-  return encryptUnder<3>(ntHash, challenge);
+Response smb_make_ntlm_response(const SecretHash& ntHash, const Challenge& challenge) {
+  Response response;
+  encryptUnder<3>(ntHash, challenge, response);
+  return response;
 }
 
-Response smb_make_lmv2_response(const Hash& ntlmV2Hash, const Challenge& challenge,
+Response smb_make_lmv2_response(const SecretHash& ntlmV2Hash, const Challenge& challenge,
                                 const Challenge& nonce) {
   const Hash proof = proofOf(ntlmV2Hash, challenge, nonce);
   Response response;
@@ -110,7 +120,8 @@ Bytes smb_make_ntlmv2_blob(const Challenge& nonce, ByteView targetInformation) {
   return blob;
 }
 
-Hash smb_finish_ntlmv2_response(const Hash& ntlmV2Hash, Bytes& blob, const Challenge& challenge) {
+Hash smb_finish_ntlmv2_response(const SecretHash& ntlmV2Hash, Bytes& blob,
+                                const Challenge& challenge) {
   const Hash proof = proofOf(ntlmV2Hash, challenge, ByteView(blob).subspan(sizeof(Hash)));
   std::ranges::copy(proof, blob.begin());
   return proof;

@@ -12,7 +12,8 @@ using Signature = std::array<uint8_t, header::kSignatureSize>;
 // What stands in a request that there is no key for yet.
 constexpr std::string_view kDummySignature = "BSRSPLY ";
 
-void setKey(Circuit& circuit, const Hash& sessionKey, ByteView response) KF_REQUIRES(globalLock()) {
+void setKey(Circuit& circuit, const SecretHash& sessionKey, ByteView response)
+    KF_REQUIRES(globalLock()) {
   if (!circuit.signs()) return;
   const auto key = std::make_shared<SecretBytes>();
   key->reserve(sessionKey.size() + response.size());
@@ -41,14 +42,12 @@ Signature signatureOf(const mbuf& message, ByteView key, uint32_t sequence) {
 
 }  // namespace
 
-void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response) {
-  const SecretHash sessionKey{md4(ntHash)};
-  setKey(circuit, sessionKey, response);
+void smb_signing_key_v1(Circuit& circuit, const SecretHash& ntHash, ByteView response) {
+  setKey(circuit, md4(ntHash), response);
 }
 
-void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof) {
-  const SecretHash sessionKey{smb_compute_hmac_md5(ntlmV2Hash, proof)};
-  setKey(circuit, sessionKey, {});
+void smb_signing_key_v2(Circuit& circuit, const SecretHash& ntlmV2Hash, const Hash& proof) {
+  setKey(circuit, smb_compute_hmac_md5(ntlmV2Hash, proof), {});
 }
 
 void smb_signing_forget(Circuit& circuit) { circuit.signing = {}; }

@@ -8,9 +8,9 @@ namespace smb {
 
 // Each makes the key of a circuit that signs, and starts its sequence numbers at 0. NTLMSSP passes
 // no response.
-void smb_signing_key_v1(Circuit& circuit, const Hash& ntHash, ByteView response = {})
+void smb_signing_key_v1(Circuit& circuit, const SecretHash& ntHash, ByteView response = {})
     KF_REQUIRES(globalLock());
-void smb_signing_key_v2(Circuit& circuit, const Hash& ntlmV2Hash, const Hash& proof)
+void smb_signing_key_v2(Circuit& circuit, const SecretHash& ntlmV2Hash, const Hash& proof)
     KF_REQUIRES(globalLock());
 
 void smb_signing_forget(Circuit& circuit) KF_REQUIRES(globalLock());

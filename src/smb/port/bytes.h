@@ -14,8 +14,7 @@ namespace smb {
 using Bytes = std::vector<uint8_t>;
 using ByteView = std::span<const uint8_t>;
 
-// For a password, and for whatever holds one or is as good as one.
-using SecretBytes = std::vector<uint8_t, primitives::WipingAllocator<uint8_t>>;
+using primitives::SecretBytes;
 
 inline ByteView bytesOf(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

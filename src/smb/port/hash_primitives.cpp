@@ -5,7 +5,7 @@
 namespace smb {
 namespace {
 
-using State = std::array<uint32_t, 4>;
+using State = primitives::SecretArray<uint32_t, 4>;
 
 constexpr struct Round {
   uint32_t (*mix)(uint32_t b, uint32_t c, uint32_t d);
@@ -28,7 +28,7 @@ constexpr struct Round {
 };
 
 void compress(State& state, const uint8_t* block) {
-  auto [a, b, c, d] = state;
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   for (const Round& round : kRounds) {
     for (unsigned i = 0; i < 16; ++i) {
       const uint32_t word = primitives::loadLittle<uint32_t>(block + 4 * round.words[i]);
@@ -39,35 +39,37 @@ void compress(State& state, const uint8_t* block) {
       b = std::rotl(sum, round.rotations[i % 4]);
     }
   }
-  state = {state[0] + a, state[1] + b, state[2] + c, state[3] + d};
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
 }
 
 }  // namespace
 
-DesBlock smb_des_ecb(const DesBlock& block, const DesSchedule& schedule, DesDirection direction) {
+void smb_des_ecb(std::span<const uint8_t, DesSchedule::kBlockSize> block,
+                 const DesSchedule& schedule, DesDirection direction,
+                 std::span<uint8_t, DesSchedule::kBlockSize> out) {
   const auto in = primitives::loadBig<uint64_t>(block.data());
-  DesBlock out;
   primitives::storeBig<uint64_t>(
       out.data(), direction == DesDirection::Encrypt ? schedule.encrypt(in) : schedule.decrypt(in));
-  return out;
 }
 
 void smb_md_init(Md4Context& context) {
-  constexpr State kInitialState = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-  context = {.state = kInitialState};
+  context = {.state = State({0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476})};
 }
 
 void smb_md4_update(Md4Context& context, ByteView bytes) {
   context.buffer.add(bytes, [&](const uint8_t* block) { compress(context.state, block); });
 }
 
-Digest smb_md4_final(Md4Context& context) {
+SecretDigest smb_md4_final(Md4Context& context) {
   State& state = context.state;
   uint8_t length[sizeof(uint64_t)];
   primitives::storeLittle<uint64_t>(length, context.buffer.bitCount());
   context.buffer.finish(length, [&](const uint8_t* block) { compress(state, block); });
 
-  Digest digest;
+  SecretDigest digest;
   for (size_t i = 0; i < state.size(); ++i) {
     primitives::storeLittle<uint32_t>(&digest[sizeof(uint32_t) * i], state[i]);
   }
@@ -75,7 +77,7 @@ Digest smb_md4_final(Md4Context& context) {
   return digest;
 }
 
-Digest md4(ByteView message) {
+SecretDigest md4(ByteView message) {
   Md4Context context;
   smb_md_init(context);
   smb_md4_update(context, message);

@@ -82,7 +82,7 @@ class Cmac {
     for (size_t i = 0; i + 1 < kAesBlockSize; ++i) {
       block[i] = uint8_t(block[i] << 1 | block[i + 1] >> 7);
     }
-    block.back() = uint8_t(block.back() << 1 ^ reduction);
+    block[kAesBlockSize - 1] = uint8_t(block[kAesBlockSize - 1] << 1 ^ reduction);
   }
 
   void chainPending() {

@@ -24,12 +24,22 @@ void PAXE_SHA1_Transform(Sha1Context& context, const uint8_t* block) {
     w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
   }
 
-  std::array<uint32_t, 5> working = context.state;
+  // Single words, which stay in registers, rather than an array that would need wiping.
+  auto& state = context.state;
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
   for (size_t t = 0; t < kRounds; ++t) {
-    const auto [a, b, c, d, e] = working;
-    working = {std::rotl(a, 5) + mix(t, b, c, d) + e + w[t], a, std::rotl(b, 30), c, d};
+    const uint32_t first = std::rotl(a, 5) + mix(t, b, c, d) + e + w[t];
+    e = d;
+    d = c;
+    c = std::rotl(b, 30);
+    b = a;
+    a = first;
   }
-  for (size_t i = 0; i < working.size(); ++i) context.state[i] += working[i];
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
 }
 
 auto compressInto(Sha1Context& context) {
@@ -39,7 +49,8 @@ auto compressInto(Sha1Context& context) {
 }  // namespace
 
 void PAXE_SHA1_Init(Sha1Context& context) {
-  context = {{{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0}}};
+  context = {.state = SecretArray<uint32_t, 5>(
+                 {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0})};
 }
 
 void PAXE_SHA1_Update(Sha1Context& context, ByteView data) {

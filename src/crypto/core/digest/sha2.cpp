@@ -69,15 +69,31 @@ void transform(Sha2Context<Word>& context, const uint8_t* block) {
     w[t] = sigma(w[t - 2], S.sigma1) + w[t - 7] + sigma(w[t - 15], S.sigma0) + w[t - 16];
   }
 
-  std::array<Word, 8> working = context.state;
+  // Single words, which stay in registers, rather than an array that would need wiping.
+  auto& state = context.state;
+  Word a = state[0], b = state[1], c = state[2], d = state[3];
+  Word e = state[4], f = state[5], g = state[6], h = state[7];
   for (size_t t = 0; t < S.rounds; ++t) {
-    const auto [a, b, c, d, e, f, g, h] = working;
     const Word choice = (e & f) ^ (~e & g);
     const Word majority = (a & b) ^ (a & c) ^ (b & c);
     const Word t1 = h + sum(e, S.sum1) + choice + upperBits<Word>(kRoundConstants[t]) + w[t];
-    working = {t1 + sum(a, S.sum0) + majority, a, b, c, d + t1, e, f, g};
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + sum(a, S.sum0) + majority;
   }
-  for (size_t i = 0; i < working.size(); ++i) context.state[i] += working[i];
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
 }
 
 constexpr auto PAXE_SHA256_Transform = transform<kSha256Shape, uint32_t>;

@@ -36,36 +36,36 @@ constexpr AriaBlock kKeyConstants[] = {{0x51, 0x7c, 0xc1, 0xb7, 0x27, 0x22, 0x0a
 // To the right, for each four round keys.
 constexpr size_t kKeyRotations[] = {19, 31, 128 - 61, 128 - 31, 128 - 19};
 
-AriaBlock add(AriaBlock a, const AriaBlock& b) {
-  xorBytes(a.data(), a.data(), b.data(), a.size());
-  return a;
+// Each step works in blocks of its caller's, since under the key they are as good as it.
+void add(AriaBlock& block, const AriaBlock& other) {
+  xorBytes(block.data(), block.data(), other.data(), block.size());
 }
 
-AriaBlock rotateRight(const AriaBlock& block, size_t bits) {
-  AriaBlock result;
+void rotateRight(const AriaBlock& block, size_t bits, AriaBlock& result) {
   for (size_t i = 0; i < kAriaBlockSize; ++i) {
     const unsigned pair = block[i] << 8 | block[(i + 1) % kAriaBlockSize];
     result[(i + 1 + bits / 8) % kAriaBlockSize] = uint8_t(pair >> bits % 8);
   }
-  return result;
 }
 
 // Every other round takes the inverse boxes.
-AriaBlock substitute(AriaBlock block, size_t round) {
+void substitute(AriaBlock& block, size_t round) {
   for (size_t i = 0; i < kAriaBlockSize; ++i) block[i] = kBoxes[(i + 2 * round) % 4][block[i]];
-  return block;
 }
 
-AriaBlock diffuse(const AriaBlock& block) {
-  AriaBlock result{};
+// In place, by way of `scratch`.
+void diffuse(AriaBlock& block, AriaBlock& scratch) {
+  scratch.fill(0);
   for (size_t i = 0; i < kAriaBlockSize; ++i) {
-    for (const uint8_t source : kDiffusion[i]) result[i] ^= block[source];
+    for (const uint8_t source : kDiffusion[i]) scratch[i] ^= block[source];
   }
-  return result;
+  block = scratch;
 }
 
-AriaBlock runRound(const AriaBlock& block, const AriaBlock& roundKey, size_t round) {
-  return diffuse(substitute(add(block, roundKey), round));
+void runRound(AriaBlock& block, const AriaBlock& roundKey, size_t round, AriaBlock& scratch) {
+  add(block, roundKey);
+  substitute(block, round);
+  diffuse(block, scratch);
 }
 
 }  // namespace
@@ -74,17 +74,21 @@ size_t PAXE_ARIA_SetEncryptKey(AriaKey& key, ByteView bytes) {
   const size_t sizeIndex = (bytes.size() - kAriaBlockSize) / 8;
   key.rounds = 12 + 2 * sizeIndex;
 
-  // The key's right half, then W0 to W3: a Feistel network of three rounds.
-  SecretArray<AriaBlock, 5> chain;
-  const std::span w = std::span(chain).last<4>();
+  // The key's right half, then W0 to W3: a Feistel network of three rounds; then a scratch block.
+  SecretArray<AriaBlock, 6> chain;
+  const std::span w = std::span(chain).subspan<1, 4>();
+  AriaBlock& scratch = chain[5];
   std::ranges::copy(bytes.subspan(kAriaBlockSize), chain[0].begin());
   std::ranges::copy(bytes.first(kAriaBlockSize), w[0].begin());
   for (size_t i = 0; i < 3; ++i) {
-    w[i + 1] = add(runRound(w[i], kKeyConstants[(sizeIndex + i) % 3], i), chain[i]);
+    w[i + 1] = w[i];
+    runRound(w[i + 1], kKeyConstants[(sizeIndex + i) % 3], i, scratch);
+    add(w[i + 1], chain[i]);
   }
 
   for (size_t i = 0; i <= key.rounds; ++i) {
-    key.roundKeys[i] = add(w[i % 4], rotateRight(w[(i + 1) % 4], kKeyRotations[i / 4]));
+    rotateRight(w[(i + 1) % 4], kKeyRotations[i / 4], key.roundKeys[i]);
+    add(key.roundKeys[i], w[i % 4]);
   }
   return key.rounds;
 }
@@ -92,18 +96,22 @@ size_t PAXE_ARIA_SetEncryptKey(AriaKey& key, ByteView bytes) {
 size_t PAXE_ARIA_SetDecryptKey(AriaKey& key, ByteView bytes) {
   const size_t rounds = PAXE_ARIA_SetEncryptKey(key, bytes);
   std::ranges::reverse(std::span(key.roundKeys).first(rounds + 1));
-  for (size_t i = 1; i < rounds; ++i) key.roundKeys[i] = diffuse(key.roundKeys[i]);
+  SecretArray<AriaBlock, 1> scratch;
+  for (size_t i = 1; i < rounds; ++i) diffuse(key.roundKeys[i], scratch[0]);
   return rounds;
 }
 
 void PAXE_ARIA_Crypt(const AriaKey& key, const uint8_t* in, uint8_t* out) {
-  AriaBlock block;
+  // The block, and a scratch block.
+  SecretArray<AriaBlock, 2> blocks;
+  AriaBlock& block = blocks[0];
   std::copy_n(in, kAriaBlockSize, block.begin());
   const size_t last = key.rounds - 1;
   for (size_t round = 0; round < last; ++round) {
-    block = runRound(block, key.roundKeys[round], round);
+    runRound(block, key.roundKeys[round], round, blocks[1]);
   }
-  block = substitute(add(block, key.roundKeys[last]), last);
+  add(block, key.roundKeys[last]);
+  substitute(block, last);
   xorBytes(out, block.data(), key.roundKeys[key.rounds].data(), kAriaBlockSize);
 }
 

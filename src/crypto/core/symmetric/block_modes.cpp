@@ -5,10 +5,8 @@
 namespace crypto {
 namespace {
 
-using Block = std::array<uint8_t, kAesBlockSize>;
-
-Block copyOf(const BlockKey& key, const uint8_t* block) {
-  Block copy{};
+AesBlock copyOf(const BlockKey& key, const uint8_t* block) {
+  AesBlock copy;
   std::copy_n(block, key.blockSize(), copy.begin());
   return copy;
 }
@@ -36,7 +34,7 @@ void PAXE_CBC_EncryptBlock(const BlockKey& key, Chain& chain, const uint8_t* in,
 }
 
 void PAXE_CBC_DecryptBlock(const BlockKey& key, Chain& chain, const uint8_t* in, uint8_t* out) {
-  const Block ciphertext = copyOf(key, in);
+  const AesBlock ciphertext = copyOf(key, in);
   key.apply(in, out);
   xorBytes(out, out, chain.value.data(), key.blockSize());
   chain.value = ciphertext;
@@ -48,7 +46,7 @@ void PAXE_CFB_EncryptBlock(const BlockKey& key, Chain& chain, const uint8_t* in,
 }
 
 void PAXE_CFB_DecryptBlock(const BlockKey& key, Chain& chain, const uint8_t* in, uint8_t* out) {
-  const Block ciphertext = copyOf(key, in);
+  const AesBlock ciphertext = copyOf(key, in);
   addKeystream(key, chain, in, out);
   chain.value = ciphertext;
 }

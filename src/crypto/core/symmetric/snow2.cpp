@@ -45,7 +45,9 @@ uint32_t machineOutput(Snow2Context& context) {
 
 void advance(Snow2Context& context, uint32_t feedback) {
   auto& r = context.machine;
-  r = {{cell(context, 5) + r[1], substitute(r[0])}};
+  const uint32_t r1 = cell(context, 5) + r[1];
+  r[1] = substitute(r[0]);
+  r[0] = r1;
 
   const uint32_t s0 = cell(context, 0);
   const uint32_t s11 = cell(context, 11);

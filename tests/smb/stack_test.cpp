@@ -1,0 +1,116 @@
+// What the making of a logon's secrets leaves on the stack of the thread that makes them, below the
+// frame that asked for them: the callees' frames, which nothing has written over yet.
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "smb/client/circuit.h"
+#include "smb/client/password_hashes.h"
+#include "smb/client/signing.h"
+#include "smb/support/password_hashes.h"
+#include "smb/support/smb_client.h"
+#include "support/stack_leftovers.h"
+#include "support/wait.h"
+
+namespace {
+
+using namespace test;
+using smb::Challenge;
+using smb::Circuit;
+
+// Lower on the stack than anything that the caller calls afterwards reaches.
+constexpr size_t kDepth = 64 * 1024;
+
+__attribute__((noinline)) void callFarBelow(const std::function<void()>& call) {
+  [[maybe_unused]] volatile uint8_t room[kDepth];
+  room[0] = 0;
+  call();
+}
+
+// Makes `make` run far down the stack of a thread of its own, which then waits, and answers
+// whether that stack holds `secret` below the frame where the thread waits.
+bool isLeftOnTheStackBy(const std::function<void(Circuit&)>& make, const Bytes& secret) {
+  std::promise<void> made, searched;
+  std::thread maker([&] {
+    {
+      // A circuit that signs, for the keys.
+      const smb::Locked lock(smb::globalLock());
+      smb::ConnectionObject list;
+      Circuit circuit;
+      smb_co_init(circuit, smb::ConnectionObject::Level::Circuit);
+      adopt(list, circuit);
+      circuit.headerFlags2 = smb::flags2::kSignatures;
+      callFarBelow([&] { make(circuit); });
+    }
+    made.set_value();
+    awaitResult(searched.get_future(), "the search of the maker's stack");
+  });
+  awaitResult(made.get_future(), "the secret to be made");
+  const bool isLeft = holds(stackLeftovers(), secret);
+  searched.set_value();
+  awaitEnd(maker, "the maker to end");
+  return isLeft;
+}
+
+const Bytes& hashNamed(std::string_view name) {
+  for (const auto& [hashName, hash] : kHashesOfThePassword) {
+    if (hashName == name) return hash;
+  }
+  throw std::invalid_argument(std::string(name));
+}
+
+smb::SecretHash secretHashNamed(std::string_view name) {
+  smb::SecretHash secret;
+  std::ranges::copy(hashNamed(name), secret.begin());
+  return secret;
+}
+
+constexpr Challenge kChallenge = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+constexpr smb::Hash kProof = {0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa,
+                              0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa};
+
+// Each as a logon makes it, from what comes before it.
+const struct {
+  const char* name;
+  Bytes secret;
+  std::function<void(Circuit&)> make;
+} kProducers[] = {
+    {"the NT hash", hashNamed("the NT hash"),
+     [](Circuit&) { EXPECT_TRUE(smb::smb_make_nt_hash("Password")); }},
+    {"the LM hash", hashNamed("the LM hash"),
+     [](Circuit&) { smb::smb_make_lm_response("Password", kChallenge); }},
+    {"the NTLMv2 hash", hashNamed("the NTLMv2 hash"),
+     [](Circuit&) { EXPECT_TRUE(smb::smb_make_ntlmv2_hash("OFFICE", "ALICE", "Password")); }},
+    {"the NTLM session key", hashNamed("the NTLM session key"),
+     [](Circuit& circuit) {
+       smb::assertGlobalLockHeld("callback");
+       smb_signing_key_v1(circuit, secretHashNamed("the NT hash"));
+     }},
+    // HMAC-MD5 under the NTLMv2 hash, of RFC 2104.
+    {"the NTLMv2 session key", fromHex("b4b85c30839ff114aae7081bc0b28ca8"),
+     [](Circuit& circuit) {
+       smb::assertGlobalLockHeld("callback");
+       smb_signing_key_v2(circuit, secretHashNamed("the NTLMv2 hash"), kProof);
+       EXPECT_EQ(toHex(*circuit.signing.key), "b4b85c30839ff114aae7081bc0b28ca8");
+     }},
+};
+
+TEST(StackLeftovers, HoldNoHashOfThePasswordNorASessionKey) {
+  if (!framesLieOnTheStack()) GTEST_SKIP() << "the sanitizer keeps frames on a heap of its own";
+  const SmbRunning running;
+  for (const auto& [name, secret, make] : kProducers) {
+    const auto leaveCopy = [&, &secret = secret](Circuit&) {
+      [[maybe_unused]] volatile uint8_t copy[sizeof(smb::Hash)];
+      for (size_t i = 0; i < secret.size(); ++i) copy[i] = secret[i];
+    };
+    ASSERT_TRUE(isLeftOnTheStackBy(leaveCopy, secret)) << "the search does not find " << name;
+    EXPECT_FALSE(isLeftOnTheStackBy(make, secret)) << name << " once made";
+  }
+}
+
+}  // namespace
