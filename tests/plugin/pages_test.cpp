@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <tuple>
 
 #include "plugin/scan_test.h"
@@ -174,42 +176,73 @@ TEST_F(ScanTest, SidesAreCountedFromTheStartOfTheSession) {
   expectServedPages(rig, 6);
 }
 
+// Holds the scanner at the first block of the first sheet's back until the job that asks for it has
+// stopped, which the job's block-processing thread tells: it ends only with the job. `stopped` says
+// whether the stop came.
+void holdTheBackUntilTheJobStops(ScanRig& rig, std::atomic<bool>& stopped) {
+  rig.scanner.onCommand([&rig, &stopped](const simulator::Command& command) {
+    if (command.opcode != Opcode::Read || command.page != 2 || command.block != 1) return;
+    Texts log;
+    stopped = happensWithin([&] {
+      const Texts more = rig.takeLog();
+      log.insert(log.end(), more.begin(), more.end());
+      return std::find(log.begin(), log.end(), "# threadBlockProcessing done") != log.end();
+    });
+  });
+}
+
 // Choosing the long edge tells the plug-in that the next page is a front, also between the two
-// sides of a sheet, while the session stays open.
+// sides of a sheet, while the session stays open. A side that the scanner has begun counts, also
+// when the job that asked for it stops before it gets there.
 TEST_F(ScanTest, ChoosingTheLongEdgeAgainMakesTheNextPageAFront) {
   settings.paper = {.sheets = 2, .longEdge = true};
   settings.model.pageCount = false;  // so that the rest of the stack outlives a job of one page
   constexpr char kPick[] = "dsm:SetPaperSource('Duplex (LongEdge)') ";
   constexpr char kGetImage[] = "dsm:InitTransfer() return dsm:GetImage()";
+  constexpr char kClose[] = "dsm:CloseTransfer() dsm:InitTransfer()";
   const struct {
     const char* first;  // brings the front of the first sheet
     std::string between;
-    bool isFront;  // what the plug-in takes the next page for
+    bool isFront;            // what the plug-in takes the next page for
+    bool losesBack = false;  // `between` stops the job of `first` while the back comes
   } cases[] = {
       {kGetImage, kPick, true},
       {kGetImage, std::string("dsm:CloseTransfer() ") + kPick + "dsm:InitTransfer()", true},
-      {kGetImage, "dsm:CloseTransfer() dsm:InitTransfer()", false},
+      {kGetImage, kClose, false},
       {"dsm:InitTransfer(1) dsm:StartGetAllImages() return dsm:GetNextImage()",
-       std::string(kPick) + "dsm:CloseTransfer() dsm:InitTransfer()", true},
+       std::string(kPick) + kClose, true},
+      {"dsm:InitTransfer() dsm:StartGetAllImages() return dsm:GetNextImage()", kClose, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << ", " << c.between);
-    ScanRig rig(settings);
+    ScanRig rig(settings, "Kelvane Simulator", host::LogLevel::Info);
+    std::atomic<bool> stoppedWhileHeld = false;
+    if (c.losesBack) holdTheBackUntilTheJobStops(rig, stoppedWhileHeld);
     rig.open(std::string(kPick) + "dsm:SetResolution(100)");
     EXPECT_EQ(rig.run(c.first), "page, 0");
+    if (c.losesBack) {
+      // The stop comes once the scanner has begun the back.
+      ASSERT_TRUE(rig.scanner.waitForCommand([](const simulator::Command& command) {
+        return command.opcode == Opcode::Read && command.page == 2;
+      }));
+    }
     rig.run(c.between);
+    EXPECT_EQ(stoppedWhileHeld.load(), c.losesBack);
     EXPECT_EQ(rig.call("GetImage()"), "page, 0");
     EXPECT_EQ(rig.call("GetImage()"), "page, 0");
     ASSERT_EQ(rig.pages().size(), 3u);
     EXPECT_EQ(difference(imageOf(*rig.pages()[0]), rig.served(0)), 0);
 
     // The scanner sends the back upside down. Only a page taken for a back is turned.
-    const simulator::Image sentBack = rig.scanner.sentImage(rig.scanner.pages().at(1));
-    const simulator::Image nextFront = rig.served(2);
-    EXPECT_EQ(difference(imageOf(*rig.pages()[1]), c.isFront ? sentBack : rig.served(1)), 0);
-    EXPECT_EQ(difference(imageOf(*rig.pages()[2]),
-                         c.isFront ? simulator::turnedClockwise(nextFront, 2) : nextFront),
-              0);
+    const size_t next = c.losesBack ? 2 : 1;  // among the pages that the scanner began
+    for (size_t i = 0; i < 2; ++i) {
+      const simulator::Image sent = rig.scanner.sentImage(rig.scanner.pages().at(next + i));
+      const bool isTakenForBack = (i == 1) == c.isFront;
+      EXPECT_EQ(difference(imageOf(*rig.pages()[1 + i]),
+                           isTakenForBack ? simulator::turnedClockwise(sent, 2) : sent),
+                0)
+          << "page " << 1 + i;
+    }
   }
 }
 

@@ -138,15 +138,15 @@ QTRXStatus ScanProcessing::readPage() {
     PLUGIN_STEP_LOG(Info, "-- getImageBlock start");
     const QTRXStatus status = readBlock(m_job.session, block);
     PLUGIN_STEP_LOG(Info, "-- getImageBlock done");
+    // The scanner has used the side up once it has sent a block of it, also when the job stops
+    // before it takes the block. A stop may even come after the block, and turn it into CANCEL.
+    if (isFirst && block.getDataSize() != 0) ++m_pagesBegun;
     if (status != QTRXStatus::SUCCESS) {
       PLUGIN_STEP_LOG(Error, "session->getImageBlock unsucceess");
       if (status != QTRXStatus::CANCEL) PLUGIN_STEP_LOG(Error, "%s", kReadFailed);
       return status;
     }
-    if (isFirst) {
-      if (!waitAtPageGate()) return QTRXStatus::CANCEL;
-      ++m_pagesBegun;
-    }
+    if (isFirst && !waitAtPageGate()) return QTRXStatus::CANCEL;
     isLast = block.isLastBlock();
     if (!m_blockQueue.Push(std::move(block))) return QTRXStatus::CANCEL;
   }
@@ -174,7 +174,7 @@ QTRXStatus ScanProcessing::askForNextPage() {
 // A job that keeps all its pages starts one only when the one before is assembled.
 bool ScanProcessing::waitAtPageGate() {
   return waitWhileScanning([this]() KF_REQUIRES(m_imagesMutex) {
-    return m_handover == Handover::OneAtATime || m_pagesAssembled == m_pagesBegun;
+    return m_handover == Handover::OneAtATime || m_pagesAssembled + 1 == m_pagesBegun;
   });
 }
 

@@ -135,8 +135,8 @@ class ScanProcessing {
 
   // The scan loop's. Other threads read them only once a state has told them that the loop has
   // ended: ScanDone or later with SUCCESS, or a stopped job.
-  unsigned m_pagesBegun = 0;
-  bool m_hasNext = true;  // until the scanner says that the stack is at its end
+  unsigned m_pagesBegun = 0;  // from their first block on
+  bool m_hasNext = true;      // until the scanner says that the stack is at its end
 
   // The preview thread's.
   unsigned m_previewPage = 0;
