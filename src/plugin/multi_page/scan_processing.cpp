@@ -140,7 +140,7 @@ QTRXStatus ScanProcessing::readPage() {
     PLUGIN_STEP_LOG(Info, "-- getImageBlock done");
     // The scanner has used the side up once it has sent a block of it, also when the job stops
     // before it takes the block. A stop may even come after the block, and turn it into CANCEL.
-    if (isFirst && block.getDataSize() != 0) ++m_pagesBegun;
+    if (isFirst && (status == QTRXStatus::SUCCESS || block.getDataSize() != 0)) ++m_pagesBegun;
     if (status != QTRXStatus::SUCCESS) {
       PLUGIN_STEP_LOG(Error, "session->getImageBlock unsucceess");
       if (status != QTRXStatus::CANCEL) PLUGIN_STEP_LOG(Error, "%s", kReadFailed);
