@@ -333,6 +333,8 @@ TEST_F(SocketTest, ASendThatStallsHalfWayEndsTheConnection) {
   EXPECT_FALSE(smbp_sock_isconnected(socket.get()));
 }
 
+#ifndef NDEBUG
+// Only a build with assertions checks the lock at run time, so only such a build has this test.
 // The analysis does not follow a unique_ptr into its deleter, so only the run-time check stands
 // between a reset without the lock and a close that races the watcher.
 struct SocketDeathTest : SocketTest {
@@ -340,9 +342,6 @@ struct SocketDeathTest : SocketTest {
 };
 
 TEST_F(SocketDeathTest, AResetWithoutTheGlobalLockStopsABuildWithAssertions) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "a build without assertions does not check the lock at run time";
-#endif
   assertGlobalLockHeld("fixture");
   ASSERT_EQ(smbp_sock_socket({}, socket), Error::None);
   EXPECT_DEATH(
@@ -352,5 +351,6 @@ TEST_F(SocketDeathTest, AResetWithoutTheGlobalLockStopsABuildWithAssertions) {
       },
       "socket\\.cpp:[0-9]+: entered without the lock that it needs, from a deleter");
 }
+#endif
 
 }  // namespace

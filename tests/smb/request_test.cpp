@@ -79,6 +79,8 @@ TEST_F(RequestTest, OnlyCircuitsAndSharesInTheTreeTakeRequests) {
   }
 }
 
+#ifndef NDEBUG
+// Only a build with assertions checks the lock at run time, so only such a build has this test.
 // The analysis does not follow a unique_ptr into the request's destructor, so only the run-time
 // check stands between a reset without the lock and a release that races the I/O thread.
 struct RequestDeathTest : RequestTest {
@@ -86,9 +88,6 @@ struct RequestDeathTest : RequestTest {
 };
 
 TEST_F(RequestDeathTest, AResetWithoutTheGlobalLockStopsABuildWithAssertions) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "a build without assertions does not check the lock at run time";
-#endif
   assertGlobalLockHeld("fixture");
   std::unique_ptr<smb_rq> rq;
   ASSERT_EQ(smb_rq_create(circuit, Command::Echo, context, rq), Error::None);
@@ -99,6 +98,7 @@ TEST_F(RequestDeathTest, AResetWithoutTheGlobalLockStopsABuildWithAssertions) {
       },
       "request\\.cpp:[0-9]+: entered without the lock that it needs, from a deleter");
 }
+#endif
 
 // Each command that sets up a request gives up when that fails, whatever it had to do before.
 TEST_F(RequestTest, ACommandOutsideTheTreeFailsAsItsSetupDoes) {

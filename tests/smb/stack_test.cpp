@@ -17,6 +17,14 @@
 #include "support/stack_leftovers.h"
 #include "support/wait.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// ASan may keep frames on a heap of its own, to find uses after return, and would leave nothing on
+// the stack for the search; this program keeps them on the stack.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=0"; }
+#endif
+#endif
+
 namespace {
 
 using namespace test;
@@ -101,7 +109,8 @@ const struct {
 };
 
 TEST(StackLeftovers, HoldNoHashOfThePasswordNorASessionKey) {
-  if (!framesLieOnTheStack()) GTEST_SKIP() << "the sanitizer keeps frames on a heap of its own";
+  ASSERT_TRUE(framesLieOnTheStack())
+      << "the sanitizer keeps frames on a heap of its own; ASAN_OPTIONS has turned that on";
   const SmbRunning running;
   for (const auto& [name, secret, make] : kProducers) {
     const auto leaveCopy = [&, &secret = secret](Circuit&) {
