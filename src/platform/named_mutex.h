@@ -22,6 +22,7 @@ class NamedMutex {
   // clang-format on
 
   // Opens the mutex or makes it, unlocked. Null when neither is possible. The name may be any text.
+  // Where another process is still making it, the first lock waits for that too, within its limit.
   static std::unique_ptr<NamedMutex> open(const std::string& name);
 
   virtual ~NamedMutex() = default;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/mutex_library.h"
 #include "platform/named_event.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
@@ -111,6 +112,22 @@ class TurnsAtTheMutex : public testing::Test {
     });
   }
 
+  // Returns once the process, which was the first to open the mutex, has stopped halfway through
+  // making it.
+  pid_t startMaker() {
+    const pid_t process = fork();
+    if (process == 0) {
+      test::stopHalfwayThroughMakingAMutex();
+      NamedMutex::open(kName);
+      _exit(1);
+    }
+    processes_.push_back(process);
+    int status = 0;
+    EXPECT_EQ(waitpid(process, &status, WUNTRACED), process);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    return process;
+  }
+
   void takeTurn(const std::string& who, Outcome outcome) const {
     const std::string line = who + " " + said(outcome) + "\n";
     EXPECT_EQ(write(turns_[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
@@ -120,6 +137,15 @@ class TurnsAtTheMutex : public testing::Test {
     ::kill(process, SIGKILL);
     EXPECT_EQ(waitpid(process, nullptr, 0), process);
     std::erase(processes_, process);
+  }
+
+  // Of a process or a thread: /proc/ID or /proc/self/task/ID.
+  static bool sleeps(const std::string& folder) {
+    std::ifstream status(folder + "/stat");
+    std::string line;
+    std::getline(status, line);
+    const size_t name = line.rfind(')');
+    return name != line.npos && line.compare(name, 3, ") S") == 0;
   }
 
   // Once every process has ended.
@@ -154,7 +180,8 @@ class TurnsAtTheMutex : public testing::Test {
     char byte = 0;
     EXPECT_TRUE(test::awaitReadable(ready[0], who + "'s open") && read(ready[0], &byte, 1) == 1);
     close(ready[0]);
-    EXPECT_TRUE(test::eventually([&] { return sleeps(process); }, who + "'s wait"));
+    EXPECT_TRUE(test::eventually([&] { return sleeps("/proc/" + std::to_string(process)); },
+                                 who + "'s wait"));
     return process;
   }
 
@@ -168,14 +195,6 @@ class TurnsAtTheMutex : public testing::Test {
         return "not owned";
     }
     return "?";
-  }
-
-  static bool sleeps(pid_t process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    std::getline(status, line);
-    const size_t name = line.rfind(')');
-    return name != line.npos && line.compare(name, 3, ") S") == 0;
   }
 
   int turns_[2] = {-1, -1};
@@ -213,6 +232,58 @@ TEST_F(TurnsAtTheMutex, AHolderKilledWhileOthersWaitLeavesItToTheFirst) {
   startWaiter("second");
   kill(holder);
   EXPECT_THAT(turns(), testing::ElementsAre("first after a death", "second owned"));
+}
+
+// The maker stopped halfway and then died. Nothing of what it made may be used: memory with a
+// half-made mutex could neither be locked again by its owner nor wake another process.
+TEST_F(TurnsAtTheMutex, WhatAMakerKilledHalfwayLeftIsMadeAnew) {
+  const pid_t maker = startMaker();
+  std::promise<pid_t> opener;
+  auto opened = std::async(std::launch::async, [&opener] {
+    opener.set_value(gettid());
+    auto mutex = NamedMutex::open(kName);
+    if (!mutex) return std::unique_ptr<NamedMutex>();
+    EXPECT_EQ(mutex->lock(1min), Outcome::Owned);
+    EXPECT_EQ(mutex->lock(0s), Outcome::Owned);
+    mutex->unlock();
+    mutex->unlock();
+    return mutex;
+  });
+  const std::string thread = "/proc/self/task/" + std::to_string(opener.get_future().get());
+  ASSERT_TRUE(test::eventually([&] { return sleeps(thread); }, "the opener's wait"));
+  kill(maker);
+
+  const auto mutex = test::awaitResult(opened, "the opening after the maker's death");
+  ASSERT_TRUE(mutex);
+  ASSERT_EQ(mutex->lock(0s), Outcome::Owned);
+  startWaiter("other");
+  mutex->unlock();
+  EXPECT_THAT(turns(), testing::ElementsAre("other owned"));
+}
+
+TEST_F(TurnsAtTheMutex, AMakerStoppedHalfwayHoldsUpALockOnlyForItsLimit) {
+  const pid_t maker = startMaker();
+  const test::TestClock clock;
+  const test::Watchdog watchdog("a lock while the mutex's maker is stopped");
+  const auto mutex = NamedMutex::open(kName);
+  ASSERT_TRUE(mutex);
+  EXPECT_EQ(mutex->lock(1min), Outcome::NotOwned);
+  EXPECT_GE(clock.elapsed(), 1min);
+  EXPECT_LT(clock.elapsed(), 1min + 1s);
+
+  kill(maker);
+  EXPECT_EQ(mutex->lock(0s), Outcome::Owned);
+  mutex->unlock();
+}
+
+// A waiter then waits on the time of day, as on a kernel before 5.14.
+TEST_F(TurnsAtTheMutex, AWaiterKeepsItsTurnWhereTheCLibraryRefusesTheMonotonicClock) {
+  const test::MonotonicClockRefused refused;
+  const pid_t holder = startHolder("holder");
+  startWaiter("first");
+  kill(holder);
+  EXPECT_THAT(turns(), testing::ElementsAre("first after a death"));
+  EXPECT_GT(refused.refusals(), 0) << "no wait asked for the monotonic clock";
 }
 
 TEST(RegistryFile, LiesInTheHomeFolderAndMayBeWrittenLoosely) {

@@ -37,7 +37,10 @@ class SharedFlag : public NamedEvent {
 
 std::unique_ptr<NamedEvent> openEvent(const std::string& name,
                                       native::SharedObject::Initializer initialize) {
-  auto object = native::SharedObject::open("event", name, initialize);
+  // An event is made before anything looks at it, so no opening meets its maker at work: one that
+  // met another process making or removing it would find no event.
+  auto object =
+      native::SharedObject::open("event", name, initialize, Deadline(Duration::zero())).object;
   return object ? std::make_unique<SharedFlag>(std::move(object)) : nullptr;
 }
 

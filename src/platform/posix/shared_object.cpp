@@ -5,14 +5,23 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
 namespace platform::native {
 namespace {
 
-// Another try is needed only when a process closes or dies at the very moment of this one.
+// Another try is needed only when a process closes or dies at the very moment of this one, or has
+// died while it made the object.
 constexpr int kOpenTries = 100;
+
+// A maker lets the file grow by this last byte, which nothing reads, once the memory is ready: a
+// file that is shorter is one whose maker is still at work, or never finished.
+constexpr size_t kFullSize = SharedObject::kSize + 1;
+
+// A maker or a remover holds the file alone for a moment only, unless it has been stopped.
+constexpr auto kPauseWhileHeldAlone = std::chrono::milliseconds(5);
 
 std::optional<std::string> privateFolder() {
   for (const char* parent : {"/dev/shm", "/tmp"}) {
@@ -44,18 +53,28 @@ std::string escaped(std::string_view name) {
   return result;
 }
 
-// These locks belong to the open file, so two holders in one process count as two.
-bool lockFile(const Descriptor& file, int command, short type) {
+// These locks belong to the open file, so two holders in one process count as two. None waits.
+bool lockFile(const Descriptor& file, short type) {
   struct flock lock = {};
   lock.l_type = type;
-  while (fcntl(file.get(), command, &lock) != 0) {
+  while (fcntl(file.get(), F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
 }
 
-bool holdAlone(const Descriptor& file) { return lockFile(file, F_OFD_SETLK, F_WRLCK); }
-bool holdWithOthers(const Descriptor& file) { return lockFile(file, F_OFD_SETLKW, F_RDLCK); }
+bool holdAlone(const Descriptor& file) { return lockFile(file, F_WRLCK); }
+
+enum class Turn { Taken, Busy, Failed };
+
+Turn holdWithOthers(const Descriptor& file, const Deadline& deadline) {
+  while (!lockFile(file, F_RDLCK)) {
+    if (errno != EAGAIN && errno != EACCES) return Turn::Failed;
+    if (deadline.passed()) return Turn::Busy;
+    sleepFor(kPauseWhileHeldAlone);
+  }
+  return Turn::Taken;
+}
 
 // None once the file has been removed.
 std::optional<size_t> sizeInFolder(const Descriptor& file) {
@@ -66,31 +85,43 @@ std::optional<size_t> sizeInFolder(const Descriptor& file) {
 
 }  // namespace
 
-std::unique_ptr<SharedObject> SharedObject::open(std::string_view kind, std::string_view name,
-                                                 Initializer initialize) {
+SharedObject::Opened SharedObject::open(std::string_view kind, std::string_view name,
+                                        Initializer initialize, const Deadline& deadline) {
   const auto folder = privateFolder();
-  if (!folder) return nullptr;
+  if (!folder) return {};
   const std::string path = *folder + "/" + std::string(kind) + "-" + escaped(name);
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (initialize ? O_CREAT : 0);
 
   for (int tries = 0; tries < kOpenTries; ++tries) {
     Descriptor opened(::open(path.c_str(), flags, S_IRUSR | S_IWUSR));
-    if (!opened.isOpen()) return nullptr;
+    if (!opened.isOpen()) return {};
     auto object = std::make_unique<SharedObject>(path, std::move(opened));
     const Descriptor& file = object->file_;
     if (holdAlone(file)) {
-      if (!initialize) return nullptr;
-      // Allocating it now keeps a full file system from raising a signal at the first access.
-      if (ftruncate(file.get(), 0) != 0 || posix_fallocate(file.get(), 0, kSize) != 0 ||
-          !object->map()) {
-        return nullptr;
-      }
-      initialize(object->memory_);
+      if (!initialize || !object->make(initialize)) return {};
     }
-    if (!holdWithOthers(file)) return nullptr;
-    if (sizeInFolder(file) == kSize) return object;
+    switch (holdWithOthers(file, deadline)) {
+      case Turn::Taken:
+        break;
+      case Turn::Busy:
+        return {.busy = true};
+      case Turn::Failed:
+        return {};
+    }
+    // Else it has been removed, or was left unfinished, which this object removes as it goes when
+    // nobody else holds it.
+    if (sizeInFolder(file) == kFullSize) return {.object = std::move(object)};
   }
-  return nullptr;
+  return {};
+}
+
+// Allocating the memory first keeps a full file system from raising a signal at the first access.
+bool SharedObject::make(Initializer initialize) {
+  if (ftruncate(file_.get(), 0) != 0 || posix_fallocate(file_.get(), 0, kSize) != 0 || !map()) {
+    return false;
+  }
+  initialize(memory_);
+  return ftruncate(file_.get(), kFullSize) == 0;
 }
 
 SharedObject::SharedObject(std::string path, Descriptor file)

@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "descriptor.h"
+#include "platform/clock.h"
 
 namespace platform::native {
 
 // A little memory that the processes of one user share by its name, as a file in a folder of their
 // own. Every holder keeps a read lock on the file, so that whoever gets the write lock is
-// alone: what a killed process left behind is never taken for a living object.
+// alone: what a killed process left behind is never taken for a living object. Its maker, and
+// whoever removes it, holds the write lock for a moment; a process may be stopped in that moment,
+// or die in it.
 class SharedObject {
  public:
   static constexpr size_t kSize = 256;
@@ -19,9 +22,16 @@ class SharedObject {
   // Prepares new memory, which is filled with zeros, before any other process sees it.
   using Initializer = void (*)(void* memory);
 
+  struct Opened {
+    std::unique_ptr<SharedObject> object;
+    // Set where there is no object because another process held it alone, making or removing it,
+    // until the deadline.
+    bool busy = false;
+  };
+
   // Without an initializer the object must exist. Objects of two kinds may have the same name.
-  static std::unique_ptr<SharedObject> open(std::string_view kind, std::string_view name,
-                                            Initializer initialize);
+  static Opened open(std::string_view kind, std::string_view name, Initializer initialize,
+                     const Deadline& deadline);
 
   SharedObject(std::string path, Descriptor file);
   ~SharedObject();
@@ -32,6 +42,9 @@ class SharedObject {
   void* memory() const { return memory_; }
 
  private:
+  // While it is held alone.
+  bool make(Initializer initialize);
+
   const std::string path_;
   const Descriptor file_;
   void* memory_ = nullptr;
