@@ -81,14 +81,18 @@ __attribute__((noinline)) std::vector<StackLeftover> stackLeftovers() {
   return leftovers;
 }
 
-// Reads the memory of other threads, whose frames a sanitizer would take for ours.
+// Reads the memory of other threads, whose frames a sanitizer would take for ours. The secret is
+// read through a plain pointer too: the span's members would be calls that the sanitizer watches,
+// a few for each byte of the stacks.
 __attribute__((no_sanitize("address", "thread"))) bool holds(
     const std::vector<StackLeftover>& leftovers, std::span<const uint8_t> secret) {
+  const uint8_t* const wanted = secret.data();
+  const size_t size = secret.size();
   for (const auto [begin, end] : leftovers) {
-    for (const uint8_t* at = begin; at + secret.size() <= end; ++at) {
+    for (const uint8_t* at = begin; at + size <= end; ++at) {
       size_t matched = 0;
-      while (matched < secret.size() && at[matched] == secret[matched]) ++matched;
-      if (matched == secret.size()) return true;
+      while (matched < size && at[matched] == wanted[matched]) ++matched;
+      if (matched == size) return true;
     }
   }
   return false;
