@@ -82,25 +82,56 @@ constexpr Challenge kChallenge = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef
 constexpr smb::Hash kProof = {0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa,
                               0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa};
 
-// Each as a logon makes it, from what comes before it.
+Bytes littleEndian(uint64_t value, size_t size) {
+  Bytes bytes;
+  for (size_t i = 0; i < size; ++i) bytes.push_back(uint8_t(value >> 8 * i));
+  return bytes;
+}
+
+// MD4's starting words (RFC 1320).
+constexpr uint32_t kMd4Start[] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+
+// MD4 ends by adding its working words to the state that the last block began from. A password of
+// up to 27 characters fills one block, so that state is the starting one, and each working word is
+// the NT hash's word less its starting word.
+std::vector<Bytes> md4WordsAfterTheLastBlock(const Bytes& ntHash) {
+  std::vector<Bytes> words;
+  for (size_t i = 0; i < std::size(kMd4Start); ++i) {
+    uint32_t word = 0;
+    for (size_t byte = 0; byte < sizeof word; ++byte) {
+      word |= uint32_t(ntHash[4 * i + byte]) << 8 * byte;
+    }
+    words.push_back(littleEndian(word - kMd4Start[i], sizeof word));
+  }
+  return words;
+}
+
+// Each as a logon makes it, from what comes before it, and as it would lie in memory.
 const struct {
   const char* name;
-  Bytes secret;
+  std::vector<Bytes> secrets;
   std::function<void(Circuit&)> make;
 } kProducers[] = {
-    {"the NT hash", hashNamed("the NT hash"),
+    {"the NT hash",
+     {hashNamed("the NT hash")},
      [](Circuit&) { EXPECT_TRUE(smb::smb_make_nt_hash("Password")); }},
-    {"the LM hash", hashNamed("the LM hash"),
+    {"MD4's working words", md4WordsAfterTheLastBlock(hashNamed("the NT hash")),
+     [](Circuit&) { EXPECT_TRUE(smb::smb_make_nt_hash("Password")); }},
+    {"the LM hash",
+     {hashNamed("the LM hash")},
      [](Circuit&) { smb::smb_make_lm_response("Password", kChallenge); }},
-    {"the NTLMv2 hash", hashNamed("the NTLMv2 hash"),
+    {"the NTLMv2 hash",
+     {hashNamed("the NTLMv2 hash")},
      [](Circuit&) { EXPECT_TRUE(smb::smb_make_ntlmv2_hash("OFFICE", "ALICE", "Password")); }},
-    {"the NTLM session key", hashNamed("the NTLM session key"),
+    {"the NTLM session key",
+     {hashNamed("the NTLM session key")},
      [](Circuit& circuit) {
        smb::assertGlobalLockHeld("callback");
        smb_signing_key_v1(circuit, secretHashNamed("the NT hash"));
      }},
     // HMAC-MD5 under the NTLMv2 hash, of RFC 2104.
-    {"the NTLMv2 session key", fromHex("b4b85c30839ff114aae7081bc0b28ca8"),
+    {"the NTLMv2 session key",
+     {fromHex("b4b85c30839ff114aae7081bc0b28ca8")},
      [](Circuit& circuit) {
        smb::assertGlobalLockHeld("callback");
        smb_signing_key_v2(circuit, secretHashNamed("the NTLMv2 hash"), kProof);
@@ -112,13 +143,16 @@ TEST(StackLeftovers, HoldNoHashOfThePasswordNorASessionKey) {
   ASSERT_TRUE(framesLieOnTheStack())
       << "the sanitizer keeps frames on a heap of its own; ASAN_OPTIONS has turned that on";
   const SmbRunning running;
-  for (const auto& [name, secret, make] : kProducers) {
-    const auto leaveCopy = [&, &secret = secret](Circuit&) {
-      [[maybe_unused]] volatile uint8_t copy[sizeof(smb::Hash)];
-      for (size_t i = 0; i < secret.size(); ++i) copy[i] = secret[i];
-    };
-    ASSERT_TRUE(isLeftOnTheStackBy(leaveCopy, secret)) << "the search does not find " << name;
-    EXPECT_FALSE(isLeftOnTheStackBy(make, secret)) << name << " once made";
+  for (const auto& [name, secrets, make] : kProducers) {
+    for (const Bytes& secret : secrets) {
+      SCOPED_TRACE(name + (" " + toHex(secret)));
+      const auto leaveCopy = [&](Circuit&) {
+        [[maybe_unused]] volatile uint8_t copy[sizeof(smb::Hash)];
+        for (size_t i = 0; i < secret.size(); ++i) copy[i] = secret[i];
+      };
+      ASSERT_TRUE(isLeftOnTheStackBy(leaveCopy, secret)) << "the search does not find it";
+      EXPECT_FALSE(isLeftOnTheStackBy(make, secret)) << "once made";
+    }
   }
 }
 

@@ -28,7 +28,10 @@ constexpr struct Round {
 };
 
 void compress(State& state, const uint8_t* block) {
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  // After a password's only block these are its NT hash less the starting state, so they live
+  // where they are wiped rather than where a spill would leave them.
+  State words = state;
+  uint32_t &a = words[0], &b = words[1], &c = words[2], &d = words[3];
   for (const Round& round : kRounds) {
     for (unsigned i = 0; i < 16; ++i) {
       const uint32_t word = primitives::loadLittle<uint32_t>(block + 4 * round.words[i]);
