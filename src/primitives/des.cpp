@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "primitives/byte_order.h"
+#include "primitives/wipe.h"
 
 namespace primitives {
 namespace {
@@ -94,6 +95,8 @@ Des::Des(std::span<const uint8_t, kKeySize> key) {
     halves = rotateKeyHalf(halves >> 28, count) << 28 | rotateKeyHalf(halves, count);
     roundKeys_[round] = permute(halves, 56, kPermutedChoice2);
   }
+  // The rotations come full circle, so the halves end as they began: the key's 56 bits.
+  wipe(halves);
 }
 
 uint64_t Des::encrypt(uint64_t block) const {

@@ -106,6 +106,40 @@ std::vector<Bytes> md4WordsAfterTheLastBlock(const Bytes& ntHash) {
   return words;
 }
 
+// PC-1 of FIPS 46-3: the bit of the key, numbered from 1 at the most significant, that each bit of
+// the key schedule's halves takes, C's 28 bits first.
+constexpr uint8_t kPermutedChoice1[] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
+                                        10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
+                                        63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
+                                        14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+constexpr unsigned kHalfBits = 28;
+
+// What the DES key schedule starts from and, after its rotations have come full circle, ends at,
+// under each seven bytes of a password: C above D in one word, as the schedule keeps them, and each
+// half in a word of its own, as a compiler may split them.
+std::vector<Bytes> desHalvesUnder(std::string_view password) {
+  constexpr size_t kShortKeySize = 7;
+  std::vector<Bytes> halves;
+  for (size_t first = 0; first + kShortKeySize <= password.size(); first += kShortKeySize) {
+    const std::string_view shortKey = password.substr(first, kShortKeySize);
+    uint64_t both = 0;
+    for (const unsigned keyBit : kPermutedChoice1) {
+      // The key spreads the seven bytes over eight, seven bits in the top of each, so that the
+      // lowest bit of each byte, the one that PC-1 leaves out, carries none of them.
+      const unsigned bit = keyBit - 1 - (keyBit - 1) / 8;
+      both = both << 1 | (uint8_t(shortKey[bit / 8]) >> (7 - bit % 8) & 1);
+    }
+    halves.push_back(littleEndian(both, sizeof both));
+    halves.push_back(littleEndian(both >> kHalfBits, sizeof(uint32_t)));
+    halves.push_back(littleEndian(both & ((1 << kHalfBits) - 1), sizeof(uint32_t)));
+  }
+  return halves;
+}
+
+// Fills both halves of the LM key with letters: the halves of a short one would hold mostly zeros,
+// which the stack holds anyway.
+constexpr std::string_view kLongPassword = "PasswordSecret";
+
 // Each as a logon makes it, from what comes before it, and as it would lie in memory.
 const struct {
   const char* name;
@@ -120,6 +154,8 @@ const struct {
     {"the LM hash",
      {hashNamed("the LM hash")},
      [](Circuit&) { smb::smb_make_lm_response("Password", kChallenge); }},
+    {"the DES key schedule's halves", desHalvesUnder(kLongPassword),
+     [](Circuit&) { smb::smb_make_lm_response(kLongPassword, kChallenge); }},
     {"the NTLMv2 hash",
      {hashNamed("the NTLMv2 hash")},
      [](Circuit&) { EXPECT_TRUE(smb::smb_make_ntlmv2_hash("OFFICE", "ALICE", "Password")); }},
