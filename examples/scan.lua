@@ -138,9 +138,10 @@ while true do
   else
     local message = ("The scan broke off at page %d; the error above says why."):format(saved + 1)
     if saved == 0 then
-      -- A scanner that encrypts with another vector sends no page that decodes.
-      message = message .. "\nWith ##err_kf_unknown_error## from a scanner that encrypts, check"
-                .. " KF_CRYPTO_IV (see the README)."
+      -- A scanner that encrypts with another vector sends no page that decodes, and under AES-256
+      -- nothing decrypts at all.
+      message = message .. "\nWith ##err_kf_unknown_error## from a scanner that encrypts, or"
+                .. " ##err_kf_security_error## under AES-256, check KF_CRYPTO_IV (see the README)."
     end
     fail(message)
   end
