@@ -116,6 +116,28 @@ TEST_F(Example, TheUsualMistakesAreNamedAndMoveNoPaper) {
   expectEnd(0, {"Saved 2 pages"});
 }
 
+// A scanner that encrypts its JPEG pages with a vector other than the one set: none decodes, and
+// the advice names the key that the script printed.
+TEST_F(Example, AWrongVectorIsNamedUnderEitherKeySize) {
+  for (const auto& [keySize, key] : {std::pair(simulator::KeySize::Aes128, "unknown_error"),
+                                     std::pair(simulator::KeySize::Aes256, "security_error")}) {
+    SCOPED_TRACE(key);
+    simulator::Settings settings = duplexScanner(1);
+    settings.security = {.encryptBlocks = true, .keySize = keySize, .iv = {0xff}};
+    settings.coding.jpeg = simulator::JpegOptions{};
+    connect(settings);
+    start();
+    const std::string printed = "##err_kf_" + std::string(key) + "##";
+    expectEnd(kFailed, {"Error:" + printed, "broke off at page 1"});
+    const std::string output = script_->output();
+    const size_t advice = output.find("KF_CRYPTO_IV");
+    ASSERT_NE(advice, output.npos) << output;
+    const size_t line = output.rfind('\n', advice) + 1;
+    EXPECT_THAT(output.substr(line, advice - line), HasSubstr(printed));
+    expectSaved(0);
+  }
+}
+
 TEST_F(Example, AScannerThatIsNotRecordedOrNotThereIsNamed) {
   machine_->record(kDriverKey, networkScanner(simulator::Scanner().address()));
   start();
