@@ -238,6 +238,8 @@ TEST_F(TurnsAtTheMutex, AHolderKilledWhileOthersWaitLeavesItToTheFirst) {
 // half-made mutex could neither be locked again by its owner nor wake another process.
 TEST_F(TurnsAtTheMutex, WhatAMakerKilledHalfwayLeftIsMadeAnew) {
   const pid_t maker = startMaker();
+  // Also over the end of the opener's thread, which the future waits for when an assertion fails.
+  const test::Watchdog watchdog("the opening after the maker's death");
   std::promise<pid_t> opener;
   auto opened = std::async(std::launch::async, [&opener] {
     opener.set_value(gettid());
@@ -249,7 +251,8 @@ TEST_F(TurnsAtTheMutex, WhatAMakerKilledHalfwayLeftIsMadeAnew) {
     mutex->unlock();
     return mutex;
   });
-  const std::string thread = "/proc/self/task/" + std::to_string(opener.get_future().get());
+  const pid_t openerId = test::awaitResult(opener.get_future(), "the opener's start");
+  const std::string thread = "/proc/self/task/" + std::to_string(openerId);
   ASSERT_TRUE(test::eventually([&] { return sleeps(thread); }, "the opener's wait"));
   kill(maker);
 
