@@ -1,10 +1,7 @@
 #include "support/child_process.h"
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -16,7 +13,6 @@ namespace test {
 namespace {
 
 constexpr int kCannotRun = 127;
-constexpr int kSignalBase = 128;
 
 // A program's own children may keep its output open, so its end is looked for this often.
 constexpr std::chrono::milliseconds kLookEvery{20};
@@ -34,27 +30,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command,
   for (size_t i = 0; i < words.size(); ++i) arguments[i] = words[i].data();
 
   int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 || (pid_ = fork()) < 0) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     throw std::runtime_error("cannot start " + command.front());
   }
-  if (pid_ == 0) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+  channel_ = ends[0];
+  process_ = ForkedProcess([&] {
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(ends[1], stream);
     execv(arguments[0], arguments.data());
-    _exit(kCannotRun);
-  }
-  setpgid(pid_, pid_);
+    return kCannotRun;
+  });
   close(ends[1]);
-  channel_ = ends[0];
 }
 
 ChildProcess::~ChildProcess() {
-  if (!status_) {
-    kill(-pid_, SIGKILL);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  process_.kill();
   close(channel_);
 }
 
@@ -82,16 +71,14 @@ void ChildProcess::write(std::string_view input) {
 
 void ChildProcess::closeInput() { shutdown(channel_, SHUT_WR); }
 
-void ChildProcess::signal(int number) {
-  if (!status_) kill(pid_, number);
-}
+void ChildProcess::signal(int number) { process_.signal(number); }
 
 int ChildProcess::wait() {
   closeInput();
   const auto deadline = std::chrono::steady_clock::now() + bound_;
   while (collect(deadline, "its end")) {
   }
-  return *status_;
+  return *process_.status();
 }
 
 // Waits for more output. False when the program has ended and none is left. Past the deadline, the
@@ -99,23 +86,21 @@ int ChildProcess::wait() {
 bool ChildProcess::collect(std::chrono::steady_clock::time_point deadline,
                            std::string_view awaited) {
   while (true) {
-    if (!status_ && std::chrono::steady_clock::now() >= deadline) {
-      kill(-pid_, SIGKILL);
-      kill(pid_, SIGKILL);
+    const bool ended = process_.status().has_value();
+    if (!ended && std::chrono::steady_clock::now() >= deadline) {
+      process_.kill();
       throw std::runtime_error(waitedInVain(awaited, bound_) + "; the program wrote:\n" + output_);
     }
     pollfd watch = {channel_, POLLIN, 0};
-    const bool ready = poll(&watch, 1, status_ ? 0 : static_cast<int>(kLookEvery.count())) > 0;
+    const bool ready = poll(&watch, 1, ended ? 0 : static_cast<int>(kLookEvery.count())) > 0;
     char piece[4096];
     const ssize_t size = ready ? read(channel_, piece, sizeof piece) : 0;
     if (size > 0) {
       output_.append(piece, size);
       return true;
     }
-    if (status_) return false;
-    if (int status = 0; waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
-    } else if (ready) {
+    if (ended) return false;
+    if (ready && !process_.status()) {
       // Its output has closed, but it has not ended yet.
       std::this_thread::sleep_for(kLookEvery);
     }

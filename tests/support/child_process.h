@@ -1,22 +1,21 @@
 // Other programs, run by a test. Linux only.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/forked_process.h"
 #include "support/wait_core.h"
 
 namespace test {
 
 // A program whose standard output and error are collected together. It is killed, with its own
-// children, when this object goes; and by itself when the thread that started it ends. A wait that
-// the program neither answers nor ends within `bound` kills it and throws, saying what it waited
-// for and what the program wrote, so that a hung peer fails its test instead of holding it.
+// children, when this object goes; and by itself with the thread that started it, as a
+// ForkedProcess is. A wait that the program neither answers nor ends within `bound` kills it and
+// throws, saying what it waited for and what the program wrote, so that a hung peer fails its test
+// instead of holding it.
 class ChildProcess {
  public:
   // The command is searched for in PATH and the sbin folders. `variables` are "NAME=value".
@@ -46,9 +45,8 @@ class ChildProcess {
   bool collect(std::chrono::steady_clock::time_point deadline, std::string_view awaited);
 
   WaitBound bound_;
-  pid_t pid_ = -1;
   int channel_ = -1;
-  std::optional<int> status_;
+  ForkedProcess process_;
   std::string output_;
 };
 
