@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +21,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
+#include "support/forked_process.h"
 #include "support/scarce_memory.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
@@ -38,26 +39,19 @@ const std::string kName = "kf-test-" + std::to_string(processId());
 // A process that owns the mutex and has set the event, until it is killed.
 class OtherProcess {
  public:
-  OtherProcess() : id_(fork()) {
-    if (id_ == 0) {
-      const auto mutex = NamedMutex::open(kName);
-      const auto event = NamedEvent::create(kName);
-      event->set();
-      if (mutex->lock(0s) == Outcome::Owned) raise(SIGSTOP);
-      _exit(1);
-    }
-    int status = 0;
-    waitpid(id_, &status, WUNTRACED);
-    EXPECT_TRUE(WIFSTOPPED(status));
-  }
-
-  ~OtherProcess() {
-    if (id_ > 0) kill(id_, SIGKILL);
-    waitpid(id_, nullptr, 0);
+  OtherProcess()
+      : process_([] {
+          const auto mutex = NamedMutex::open(kName);
+          const auto event = NamedEvent::create(kName);
+          event->set();
+          if (mutex->lock(0s) == Outcome::Owned) raise(SIGSTOP);
+          return 1;
+        }) {
+    EXPECT_TRUE(process_.waitForStop());
   }
 
  private:
-  const pid_t id_;
+  test::ForkedProcess process_;
 };
 
 TEST(NamedObjects, AreSharedWithAnotherProcessWhoseDeathIsReported) {
@@ -89,8 +83,6 @@ class TurnsAtTheMutex : public testing::Test {
   TurnsAtTheMutex() { EXPECT_EQ(pipe(turns_), 0); }
 
   ~TurnsAtTheMutex() override {
-    for (const pid_t process : processes_) ::kill(process, SIGKILL);
-    for (const pid_t process : processes_) waitpid(process, nullptr, 0);
     close(turns_[0]);
     if (turns_[1] >= 0) close(turns_[1]);
   }
@@ -115,17 +107,13 @@ class TurnsAtTheMutex : public testing::Test {
   // Returns once the process, which was the first to open the mutex, has stopped halfway through
   // making it.
   pid_t startMaker() {
-    const pid_t process = fork();
-    if (process == 0) {
+    test::ForkedProcess& maker = processes_.emplace_back([] {
       test::stopHalfwayThroughMakingAMutex();
       NamedMutex::open(kName);
-      _exit(1);
-    }
-    processes_.push_back(process);
-    int status = 0;
-    EXPECT_EQ(waitpid(process, &status, WUNTRACED), process);
-    EXPECT_TRUE(WIFSTOPPED(status));
-    return process;
+      return 1;
+    });
+    EXPECT_TRUE(maker.waitForStop());
+    return maker.id();
   }
 
   void takeTurn(const std::string& who, Outcome outcome) const {
@@ -134,9 +122,10 @@ class TurnsAtTheMutex : public testing::Test {
   }
 
   void kill(pid_t process) {
-    ::kill(process, SIGKILL);
-    EXPECT_EQ(waitpid(process, nullptr, 0), process);
-    std::erase(processes_, process);
+    const auto found = std::ranges::find(processes_, process, &test::ForkedProcess::id);
+    ASSERT_NE(found, processes_.end());
+    found->kill();
+    processes_.erase(found);
   }
 
   // Of a process or a thread: /proc/ID or /proc/self/task/ID.
@@ -168,21 +157,19 @@ class TurnsAtTheMutex : public testing::Test {
   pid_t start(const std::string& who, const std::function<void(NamedMutex&)>& work) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
-    const pid_t process = fork();
-    if (process == 0) {
+    const test::ForkedProcess& process = processes_.emplace_back([&] {
       const auto mutex = NamedMutex::open(kName);
-      if (!mutex || write(ready[1], "!", 1) != 1) _exit(1);
+      if (!mutex || write(ready[1], "!", 1) != 1) return 1;
       work(*mutex);
-      _exit(0);
-    }
-    processes_.push_back(process);
+      return 0;
+    });
     close(ready[1]);
     char byte = 0;
     EXPECT_TRUE(test::awaitReadable(ready[0], who + "'s open") && read(ready[0], &byte, 1) == 1);
     close(ready[0]);
-    EXPECT_TRUE(test::eventually([&] { return sleeps("/proc/" + std::to_string(process)); },
+    EXPECT_TRUE(test::eventually([&] { return sleeps("/proc/" + std::to_string(process.id())); },
                                  who + "'s wait"));
-    return process;
+    return process.id();
   }
 
   static std::string said(Outcome outcome) {
@@ -198,7 +185,7 @@ class TurnsAtTheMutex : public testing::Test {
   }
 
   int turns_[2] = {-1, -1};
-  std::vector<pid_t> processes_;
+  std::vector<test::ForkedProcess> processes_;
 };
 
 TEST_F(TurnsAtTheMutex, WaitersAreServedAsTheyCameBeforeTheHolderComesBack) {

@@ -1,6 +1,5 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include "host/engine.h"
 #include "platform/named_mutex.h"
 #include "plugin/scan_test.h"
+#include "support/forked_process.h"
 #include "support/wait.h"
 
 namespace test {
@@ -124,12 +124,8 @@ TEST_F(Opening, TheScannerIsOnesOwnFromOpenSourceToCloseSource) {
 
 TEST_F(Opening, AnOwnerOfTheScannerThatHasDiedCostsOneAttempt) {
   const auto mutex = platform::NamedMutex::open(mutexName);
-  const pid_t owner = fork();
-  if (owner == 0) _exit(int(mutex->lock({})));
-  {
-    const Watchdog watchdog("the end of the process that takes the lock");
-    ASSERT_EQ(waitpid(owner, nullptr, 0), owner);
-  }
+  ForkedProcess owner([&] { return int(mutex->lock({})); });
+  ASSERT_EQ(owner.waitForEnd(), int(platform::NamedMutex::Outcome::Owned));
   EXPECT_EQ(rig.run("return dsm:OpenSource(1), dsm:OpenSource(1)"), "false, true");
   EXPECT_THAT(rig.takeErrors(), ElementsAre("Error:##err_kf_busy##"));
 }
