@@ -12,8 +12,6 @@
 namespace test {
 namespace {
 
-constexpr int kSignalBase = 128;
-
 // Runs in the child: from here on the kernel kills it when the forking thread ends. A parent that
 // ended before the call sends nothing any more, so the child follows it at once.
 void dieWithTheParent(pid_t parent) {

@@ -21,6 +21,8 @@ namespace test {
 class ForkedProcess {
  public:
   static constexpr int kThrew = 125;
+  // A status above it is this plus the signal that ended the process.
+  static constexpr int kSignalBase = 128;
 
   // No process.
   ForkedProcess() = default;

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // How soon the output that a stopped child holds open has to close after the program's end.
 constexpr WaitBound kPromptly = 1s;
 
-constexpr int kKilled = 128 + SIGKILL;
+constexpr int kKilled = ForkedProcess::kSignalBase + SIGKILL;
 
 constexpr ssize_t kNumberSize = sizeof(pid_t);
 
@@ -51,7 +51,7 @@ class AdoptingOrphans {
 std::optional<int> endOf(pid_t child, WaitBound bound) {
   int status = 0;
   if (!happensWithin([&] { return waitpid(child, &status, WNOHANG) == child; }, bound)) return {};
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : ForkedProcess::kSignalBase + WTERMSIG(status);
 }
 
 // The program forks a child that stops with a pipe of the test open, tells the test its number,
