@@ -12,21 +12,81 @@ as_root() {
   if ((EUID == 0)); then "$@"; else sudo "$@"; fi
 }
 
-# Installs those of the given Debian packages that are missing.
-need_packages() {
-  local package missing=()
+# How long the scripts wait for another run of the package manager, in seconds. A new machine's
+# first unattended upgrade fits in an hour.
+package_wait=${KF_PACKAGE_WAIT:-3600}
+
+# Prints those of the given Debian packages that are not installed, one a line.
+missing_packages() {
+  local package
   for package; do
     [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed* ]] ||
-      missing+=("$package")
+      echo "$package"
   done
+}
+
+# Installs those of the given Debian packages that are missing. After waiting for another run of
+# the package manager, it looks again at what is missing, as that run may have been installing or
+# upgrading some of them.
+need_packages() {
+  local missing waited_for= deadline=
+  mapfile -t missing < <(missing_packages "$@")
   ((${#missing[@]})) || return 0
   echo "Installing ${missing[*]}"
   ((EUID == 0)) || command -v sudo >/dev/null ||
     fail "That needs root, and there is no sudo here: run the same command as root."
+  [[ $package_wait =~ ^[0-9]+$ ]] ||
+    fail "KF_PACKAGE_WAIT is how many seconds to wait for the package manager, not '$package_wait'."
   [[ ${missing[*]} != *:i386* ]] || as_root dpkg --add-architecture i386
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -qq -y --no-install-recommends "${missing[@]}" >/dev/null
+  until package_manager apt-get update -qq; do :; done
+  while mapfile -t missing < <(missing_packages "$@") && ((${#missing[@]})); do
+    package_manager DEBIAN_FRONTEND=noninteractive \
+      apt-get install -qq -y --no-install-recommends "${missing[@]}" && break
+  done
+}
+
+# Runs the package manager as root, without its standard output; VARIABLE=VALUE may come first, as
+# env takes them. While another run of it holds one of its locks, waits for that run and returns 1,
+# to be tried again. Any other failure ends the script with the package manager's status. It speaks
+# English here, so that a lock can be told from other failures. The caller's waited_for and
+# deadline, which start empty, are kept from one call to the next.
+package_manager() {
+  local messages status=0 locked='Could not get lock ([^ ]*[^ .])'
+  messages=$(as_root env LC_ALL=C "$@" 2>&1 >/dev/null) || status=$?
+  if ((status)) && [[ $messages =~ $locked ]]; then
+    wait_for_lock_holder "${BASH_REMATCH[1]}" "$messages"
+    return 1
+  fi
+  [[ -z $messages ]] || printf '%s\n' "$messages" >&2
+  ((status == 0)) || exit "$status"
+}
+
+# Waits for the process that holds the package manager's LOCK, which its MESSAGES name: until that
+# process ends, but 5 s at most, as a program may keep running once it has let go of the lock. Says
+# once for each holder what it waits for, and fails once package_wait seconds have passed.
+wait_for_lock_holder() {
+  local lock=$1 messages=$2 held_by='held by process ([0-9]+)( \(([^)]+)\))?'
+  local pid= holder="another program" polls=25 poll=0.2
+  if [[ $messages =~ $held_by ]] && ((BASH_REMATCH[1] > 0)); then
+    pid=${BASH_REMATCH[1]}
+    holder="${BASH_REMATCH[3]:-a program} (process $pid)"
+  fi
+  deadline=${deadline:-$((SECONDS + package_wait))}
+  ((SECONDS < deadline)) ||
+    fail "The package manager is still busy after $(duration "$package_wait"): $holder holds" \
+      "$lock. Let it finish, or end it if it hangs, and run this command again; KF_PACKAGE_WAIT" \
+      "sets how many seconds to wait."
+  if [[ $holder != "$waited_for" ]]; then
+    waited_for=$holder
+    echo "The package manager is busy: $holder holds $lock. Waiting for it, for" \
+      "$(duration "$package_wait") at most." >&2
+  fi
+  while ((polls-- && SECONDS < deadline)) && [[ -z $pid || -e /proc/$pid ]]; do sleep "$poll"; done
+}
+
+# Says SECONDS in minutes where they are whole.
+duration() {
+  if (($1 % 60)); then echo "$1 s"; else echo "$(($1 / 60)) min"; fi
 }
 
 # Installs the packages of the given groups in scripts/lib/packages.txt.
@@ -36,6 +96,24 @@ need_groups() {
     packages+=($(sed -n "s/^$group://p" scripts/lib/packages.txt))
   done
   need_packages "${packages[@]}"
+}
+
+# Holds the turn of PRESET's build folder while the script runs: first waits for any other command
+# that builds or configures PRESET in this tree.
+take_turn_of_preset() {
+  mkdir -p "build/$1"
+  take_turn "build/$1/.lock" "another build of $1 in this tree"
+}
+
+# Locks FILE while the script runs, first waiting, and saying once what for, while another process
+# holds it. The lock is shared by every process that the script starts, and the kernel lets go of
+# it when the last of them ends, however they end: so a killed build holds up no later one.
+take_turn() {
+  local file=$1 what=$2 lock
+  exec {lock}>>"$file"
+  flock --nonblock "$lock" && return
+  echo "Waiting for $what to end" >&2
+  flock "$lock"
 }
 
 # Runs a command in a network of its own, with only loopback up, so that nothing that it starts
