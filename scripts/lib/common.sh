@@ -25,45 +25,53 @@ missing_packages() {
   done
 }
 
-# Installs those of the given Debian packages that are missing. After waiting for another run of
-# the package manager, it looks again at what is missing, as that run may have been installing or
-# upgrading some of them.
+# Installs those of the given Debian packages that are missing. What is missing is looked at again
+# before the install, as another run of the package manager that held it up may have been
+# installing or upgrading some of them.
 need_packages() {
-  local missing waited_for= deadline=
+  local missing
   mapfile -t missing < <(missing_packages "$@")
   ((${#missing[@]})) || return 0
   echo "Installing ${missing[*]}"
   ((EUID == 0)) || command -v sudo >/dev/null ||
     fail "That needs root, and there is no sudo here: run the same command as root."
-  [[ $package_wait =~ ^[0-9]+$ ]] ||
+  [[ $package_wait =~ ^(0|[1-9][0-9]*)$ ]] ||
     fail "KF_PACKAGE_WAIT is how many seconds to wait for the package manager, not '$package_wait'."
   [[ ${missing[*]} != *:i386* ]] || as_root dpkg --add-architecture i386
-  until package_manager apt-get update -qq; do :; done
-  while mapfile -t missing < <(missing_packages "$@") && ((${#missing[@]})); do
-    package_manager DEBIAN_FRONTEND=noninteractive \
-      apt-get install -qq -y --no-install-recommends "${missing[@]}" && break
-  done
+  # What wait_for_lock_holder keeps from the update to the install. apt-get speaks the C locale,
+  # so that in_turn can tell a lock that another run holds from other failures.
+  local waited_for= deadline=
+  in_turn as_root env LC_ALL=C apt-get update -qq
+  in_turn install_missing "$@"
 }
 
-# Runs the package manager as root, without its standard output; VARIABLE=VALUE may come first, as
-# env takes them. While another run of it holds one of its locks, waits for that run and returns 1,
-# to be tried again. Any other failure ends the script with the package manager's status. It speaks
-# English here, so that a lock can be told from other failures. The caller's waited_for and
-# deadline, which start empty, are kept from one call to the next.
-package_manager() {
-  local messages status=0 locked='Could not get lock ([^ ]*[^ .])'
-  messages=$(as_root env LC_ALL=C "$@" 2>&1 >/dev/null) || status=$?
-  if ((status)) && [[ $messages =~ $locked ]]; then
+# Installs those of the given packages that are still missing.
+install_missing() {
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
+  ((${#missing[@]} == 0)) || as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+    apt-get install -qq -y --no-install-recommends "${missing[@]}"
+}
+
+# Runs a command of the package manager without its standard output, and runs it again after
+# wait_for_lock_holder for as long as it says that another run holds one of its locks. Then passes
+# on its messages and returns its status.
+in_turn() {
+  local messages status locked='Could not get lock ([^ ]*[^ .])'
+  while true; do
+    status=0
+    messages=$("$@" 2>&1 >/dev/null) || status=$?
+    ((status)) && [[ $messages =~ $locked ]] || break
     wait_for_lock_holder "${BASH_REMATCH[1]}" "$messages"
-    return 1
-  fi
+  done
   [[ -z $messages ]] || printf '%s\n' "$messages" >&2
-  ((status == 0)) || exit "$status"
+  return "$status"
 }
 
 # Waits for the process that holds the package manager's LOCK, which its MESSAGES name: until that
-# process ends, but 5 s at most, as a program may keep running once it has let go of the lock. Says
-# once for each holder what it waits for, and fails once package_wait seconds have passed.
+# process ends, but 5 s at most, as a program may keep running once it has let go of the lock, and
+# a holder that is not named, or out of sight, cannot be seen to end. Says once for each holder
+# what it waits for, and fails once package_wait seconds have passed since the first wait.
 wait_for_lock_holder() {
   local lock=$1 messages=$2 held_by='held by process ([0-9]+)( \(([^)]+)\))?'
   local pid= holder="another program" polls=25 poll=0.2
@@ -81,12 +89,16 @@ wait_for_lock_holder() {
     echo "The package manager is busy: $holder holds $lock. Waiting for it, for" \
       "$(duration "$package_wait") at most." >&2
   fi
-  while ((polls-- && SECONDS < deadline)) && [[ -z $pid || -e /proc/$pid ]]; do sleep "$poll"; done
+  [[ $pid && -e /proc/$pid ]] || pid=
+  while sleep "$poll" && ((--polls && SECONDS < deadline)) && [[ -z $pid || -e /proc/$pid ]]; do
+    :
+  done
 }
 
-# Says SECONDS in minutes where they are whole.
+# Says how long a number of seconds is, in minutes where they are whole.
 duration() {
-  if (($1 % 60)); then echo "$1 s"; else echo "$(($1 / 60)) min"; fi
+  local seconds=$1
+  if ((seconds % 60 || seconds == 0)); then echo "$seconds s"; else echo "$((seconds / 60)) min"; fi
 }
 
 # Installs the packages of the given groups in scripts/lib/packages.txt.
@@ -107,7 +119,8 @@ take_turn_of_preset() {
 
 # Locks FILE while the script runs, first waiting, and saying once what for, while another process
 # holds it. The lock is shared by every process that the script starts, and the kernel lets go of
-# it when the last of them ends, however they end: so a killed build holds up no later one.
+# it when the last of them ends, however they end. Nothing that a build starts outlives the build,
+# so a killed build holds up no later one.
 take_turn() {
   local file=$1 what=$2 lock
   exec {lock}>>"$file"
