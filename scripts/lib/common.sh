@@ -38,10 +38,9 @@ need_packages() {
   [[ $package_wait =~ ^(0|[1-9][0-9]*)$ ]] ||
     fail "KF_PACKAGE_WAIT is how many seconds to wait for the package manager, not '$package_wait'."
   [[ ${missing[*]} != *:i386* ]] || as_root dpkg --add-architecture i386
-  # What wait_for_lock_holder keeps from the update to the install. apt-get speaks the C locale,
-  # so that in_turn can tell a lock that another run holds from other failures.
+  # What wait_for_lock_holder keeps from the update to the install.
   local waited_for= deadline=
-  in_turn as_root env LC_ALL=C apt-get update -qq
+  in_turn apt_get update -qq
   in_turn install_missing "$@"
 }
 
@@ -49,8 +48,13 @@ need_packages() {
 install_missing() {
   local missing
   mapfile -t missing < <(missing_packages "$@")
-  ((${#missing[@]} == 0)) || as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
-    apt-get install -qq -y --no-install-recommends "${missing[@]}"
+  ((${#missing[@]} == 0)) || apt_get install -qq -y --no-install-recommends "${missing[@]}"
+}
+
+# Runs apt-get as root, asking nothing. It speaks the C locale, so that in_turn can tell a lock
+# that another run holds from other failures.
+apt_get() {
+  as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@"
 }
 
 # Runs a command of the package manager without its standard output, and runs it again after
@@ -74,7 +78,7 @@ in_turn() {
 # what it waits for, and fails once package_wait seconds have passed since the first wait.
 wait_for_lock_holder() {
   local lock=$1 messages=$2 held_by='held by process ([0-9]+)( \(([^)]+)\))?'
-  local pid= holder="another program" polls=25 poll=0.2
+  local pid= holder="another program" poll=0.2 polls=25 # 5 s
   if [[ $messages =~ $held_by ]] && ((BASH_REMATCH[1] > 0)); then
     pid=${BASH_REMATCH[1]}
     holder="${BASH_REMATCH[3]:-a program} (process $pid)"
